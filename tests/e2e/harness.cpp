@@ -1,0 +1,336 @@
+#include "tests/e2e/harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tessarin::e2e {
+
+bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (true) {
+        if (ready()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+namespace {
+
+std::vector<std::string> merged_environment(const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) {
+            all[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+    }
+    for (const auto& [key, value] : env) {
+        all[key] = value;
+    }
+    std::vector<std::string> out;
+    for (const auto& [key, value] : all) {
+        out.push_back(key + "=" + value);
+    }
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+int decode_status(int raw) {
+    if (WIFEXITED(raw)) {
+        return WEXITSTATUS(raw);
+    }
+    if (WIFSIGNALED(raw)) {
+        return 128 + WTERMSIG(raw);
+    }
+    return -1;
+}
+
+} // namespace
+
+Process::Process(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::string>& env, const std::string& stdout_path,
+                 const std::string& stderr_path) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> envs = merged_environment(env);
+    auto argp = pointers(args);
+    auto envp = pointers(envs);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!stdout_path.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (!stderr_path.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    const int rc = posix_spawnp(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+    }
+}
+
+Process::~Process() {
+    if (running()) {
+        kill_now();
+    }
+}
+
+bool Process::running() {
+    if (status_) {
+        return false;
+    }
+    int raw = 0;
+    const pid_t r = waitpid(pid_, &raw, WNOHANG);
+    if (r == pid_) {
+        status_ = decode_status(raw);
+        return false;
+    }
+    return r == 0;
+}
+
+std::optional<int> Process::wait_for_exit(std::chrono::milliseconds deadline) {
+    wait_until([this] { return !running(); }, deadline);
+    return status_;
+}
+
+void Process::kill_now() {
+    if (!running()) {
+        return;
+    }
+    ::kill(pid_, SIGKILL);
+    int raw = 0;
+    if (waitpid(pid_, &raw, 0) == pid_) {
+        status_ = decode_status(raw);
+    }
+}
+
+int run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+        std::string* out) {
+    char path[] = "/tmp/tessarin-e2e-out-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        throw std::runtime_error("cannot create a temporary file");
+    }
+    close(fd);
+    std::optional<int> status;
+    {
+        Process p(argv, env, path);
+        status = p.wait_for_exit(30000ms);
+    }
+    if (out != nullptr) {
+        std::ifstream in(path);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        *out = buffer.str();
+    }
+    unlink(path);
+    return status.value_or(-1);
+}
+
+int Image::count(int x, int y, int w, int h, Rgb colour) const {
+    int n = 0;
+    for (int yy = y; yy < y + h; ++yy) {
+        for (int xx = x; xx < x + w; ++xx) {
+            if (at(xx, yy) == colour) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+XServer::XServer() {
+    for (int number = 90; number < 190 && !connection_; ++number) {
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        struct stat st {};
+        if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) {
+            continue;
+        }
+        display_ = ":" + std::to_string(number);
+        server_.emplace(std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24",
+                                                 "-nolisten", "tcp", "-noreset"},
+                        std::map<std::string, std::string>{}, "/dev/null", "/dev/null");
+        wait_until(
+            [&] {
+                connection_ = XOpenDisplay(display_.c_str());
+                return connection_ != nullptr || !server_->running();
+            },
+            10000ms);
+        if (!connection_) {
+            server_.reset();
+        }
+    }
+    if (!connection_) {
+        throw std::runtime_error("cannot start Xvfb");
+    }
+}
+
+XServer::~XServer() {
+    if (connection_) {
+        XCloseDisplay(static_cast<Display*>(connection_));
+    }
+}
+
+std::map<std::string, std::string> XServer::env() const {
+    return {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}};
+}
+
+Image XServer::grab() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(dpy, root, &attrs);
+    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(attrs.width),
+                            static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    if (img == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    Image out;
+    out.width = attrs.width;
+    out.height = attrs.height;
+    out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            out.pixels[static_cast<std::size_t>(y * out.width + x)] = {
+                static_cast<std::uint8_t>((p >> 16) & 0xFF),
+                static_cast<std::uint8_t>((p >> 8) & 0xFF), static_cast<std::uint8_t>(p & 0xFF)};
+        }
+    }
+    XDestroyImage(img);
+    return out;
+}
+
+void XServer::save_png(const std::string& path) const {
+    run({"import", "-display", display_, "-window", "root", path}, env());
+}
+
+namespace {
+
+std::string window_name(Display* dpy, Window w) {
+    const Atom net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long rest = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(dpy, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &items, &rest,
+                           &data) == Success &&
+        data != nullptr) {
+        name.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+        return name;
+    }
+    char* plain = nullptr;
+    if (XFetchName(dpy, w, &plain) && plain != nullptr) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}
+
+} // namespace
+
+std::vector<WindowGeometry> XServer::mapped_windows() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    XSync(dpy, False);
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    std::vector<WindowGeometry> out;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n)) {
+        return out;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes attrs{};
+        if (!XGetWindowAttributes(dpy, children[i], &attrs) || attrs.map_state != IsViewable) {
+            continue;
+        }
+        int sx = 0;
+        int sy = 0;
+        Window child = 0;
+        XTranslateCoordinates(dpy, children[i], DefaultRootWindow(dpy), 0, 0, &sx, &sy, &child);
+        out.push_back({children[i], sx, sy, attrs.width, attrs.height});
+    }
+    if (children) {
+        XFree(children);
+    }
+    return out;
+}
+
+std::optional<WindowGeometry> XServer::find_window(const std::string& name) const {
+    auto* dpy = static_cast<Display*>(connection_);
+    for (const auto& w : mapped_windows()) {
+        if (window_name(dpy, w.id) == name) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowGeometry> XServer::find_window(int width, int height) const {
+    for (const auto& w : mapped_windows()) {
+        if (w.width == width && w.height == height) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+int XServer::xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, env());
+}
+
+void XServer::key_down(const std::string& key) const {
+    xdotool({"keydown", key});
+}
+void XServer::key_up(const std::string& key) const {
+    xdotool({"keyup", key});
+}
+
+void XServer::click(int screen_x, int screen_y) const {
+    xdotool({"mousemove", std::to_string(screen_x), std::to_string(screen_y), "click", "1"});
+}
+
+void XServer::type(const std::string& utf8) const {
+    xdotool({"type", "--delay", "20", utf8});
+}
+
+} // namespace tessarin::e2e
