@@ -70,13 +70,17 @@ int average(int a, int b) {
 }
 
 // A square bevel with mitred corners: the band of the nearest edge, the two bands' average
-// where a pixel lies on a corner's diagonal. Returns -1 for pixels deeper than the bands.
+// where a pixel lies on a corner's diagonal. Returns -1 for pixels deeper than the bands and
+// -2 for pixels outside the rectangle.
 int mitred_bevel(const Rect& r, int x, int y, Band top, Band left, Band right, Band bottom) {
     const int depth_top = y - r.y0;
     const int depth_left = x - r.x0;
     const int depth_right = r.x1 - x;
     const int depth_bottom = r.y1 - y;
     const int nearest = std::min({depth_top, depth_left, depth_right, depth_bottom});
+    if (nearest < 0) {
+        return -2;
+    }
     if (nearest >= static_cast<int>(top.size())) {
         return -1;
     }
@@ -99,6 +103,9 @@ int mitred_bevel(const Rect& r, int x, int y, Band top, Band left, Band right, B
 // average of their two neighbouring bands. Returns -2 outside the plate, -1 for its metal.
 int board_plate_level(int x, int y) {
     const Rect& r = board_plate;
+    if (!r.contains(x, y)) {
+        return -2;
+    }
     const double t = y - r.y0;
     const double l = x - r.x0;
     const double rt = r.x1 - x;
@@ -137,6 +144,9 @@ int board_plate_level(int x, int y) {
 // from one side's level to the other's with the angle. -2 outside, -1 for its metal.
 int side_plate_level(int x, int y) {
     const Rect& r = side_plate;
+    if (!r.contains(x, y)) {
+        return -2;
+    }
     const double cx = x + 0.5;
     const double cy = y + 0.5;
     const double left_centre = r.x0 + side_radius;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tessarin::assets {
 namespace {
@@ -31,27 +32,27 @@ constexpr Band corner_highlight{
     {{22, 31, 23}, {23, 31, 24}, {21, 31, 22}, {20, 31, 20}, {11, 31, 12}}};
 constexpr Levels green_face{0, 31, 2};
 
-// Ink extent of each number on the tile: rows are 16..41 for all.
-struct InkBox {
+// Ink columns of each figure on the tile; rows are 16..41 for all. A two-figure number keeps
+// each figure's single width, the second figure 18 pixels on from the first.
+struct InkColumns {
     int left = 0;
     int right = 0;
 };
 constexpr int ink_top = 16;
 constexpr int ink_bottom = 41;
-constexpr double figure_pitch = 18.0;
 
-InkBox target_columns(int number) {
+std::vector<InkColumns> figure_columns(int number) {
     switch (number) {
     case 1:
-        return {21, 33};
+        return {{21, 33}};
     case 4:
-        return {19, 38};
+        return {{19, 38}};
     case 10:
-        return {11, 47};
+        return {{11, 23}, {30, 47}};
     case 11:
-        return {11, 41};
+        return {{11, 23}, {29, 41}};
     default:
-        return {20, 37};
+        return {{20, 37}};
     }
 }
 
@@ -132,37 +133,22 @@ Extent ink_extent(const Coverage& coverage) {
     return e;
 }
 
-// Renders the figures of `number` with their ink edges at the given pixel edges.
-// Figures stand `figure_pitch` pixels apart; the scale follows from the edges.
-Coverage render_number(const Font& font, const std::string& digits, double left, double right,
-                       double top, double bottom) {
-    const FontBox first = font.ink_box(static_cast<char32_t>(digits.front()));
-    const FontBox last = font.ink_box(static_cast<char32_t>(digits.back()));
-    double y_min = first.y_min;
-    double y_max = first.y_max;
-    for (char d : digits) {
-        const FontBox box = font.ink_box(static_cast<char32_t>(d));
-        y_min = std::min(y_min, box.y_min);
-        y_max = std::max(y_max, box.y_max);
-    }
-    const double pitch_total = figure_pitch * static_cast<double>(digits.size() - 1);
+// Renders one figure with its ink edges at the given pixel edges.
+Coverage render_figure(const Font& font, char figure, double left, double right, double top,
+                       double bottom) {
+    const FontBox box = font.ink_box(static_cast<char32_t>(figure));
     GlyphMapping m;
-    m.scale_x = (right - left - pitch_total) / (last.x_max - first.x_min);
-    m.scale_y = (bottom - top) / (y_max - y_min);
-    m.offset_y = top + m.scale_y * y_max;
-    const double origin = left - m.scale_x * first.x_min;
+    m.scale_x = (right - left) / (box.x_max - box.x_min);
+    m.scale_y = (bottom - top) / (box.y_max - box.y_min);
+    m.offset_x = left - m.scale_x * box.x_min;
+    m.offset_y = top + m.scale_y * box.y_max;
     Coverage coverage(tile, tile);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        m.offset_x = origin + figure_pitch * static_cast<double>(i);
-        font.render_fill(static_cast<char32_t>(digits[i]), m, coverage);
-    }
+    font.render_fill(static_cast<char32_t>(figure), m, coverage);
     return coverage;
 }
 
 // Finds edge positions whose quantised ink covers exactly the wanted rows and columns.
-Coverage fit_number(const Font& font, int number) {
-    const std::string digits = std::to_string(number);
-    const InkBox columns = target_columns(number);
+Coverage fit_figure(const Font& font, char figure, InkColumns columns) {
     constexpr double step = 1.0 / 32.0;
     double inset_left = step;
     double inset_right = step;
@@ -170,7 +156,7 @@ Coverage fit_number(const Font& font, int number) {
     double inset_bottom = step;
     for (int attempt = 0; attempt < 64; ++attempt) {
         Coverage coverage =
-            render_number(font, digits, columns.left + inset_left, columns.right + 1 - inset_right,
+            render_figure(font, figure, columns.left + inset_left, columns.right + 1 - inset_right,
                           ink_top + inset_top, ink_bottom + 1 - inset_bottom);
         const Extent e = ink_extent(coverage);
         if (e.left == columns.left && e.right == columns.right && e.top == ink_top &&
@@ -183,8 +169,21 @@ Coverage fit_number(const Font& font, int number) {
         inset_top += e.top < ink_top ? step : e.top > ink_top ? -step : 0.0;
         inset_bottom += e.bottom > ink_bottom ? step : e.bottom < ink_bottom ? -step : 0.0;
     }
-    throw std::runtime_error("the figures " + digits + " of " + font.description() +
-                             " cannot be fitted to their ink rows and columns");
+    throw std::runtime_error(std::string("the figure ") + figure + " of " + font.description() +
+                             " cannot be fitted to its ink rows and columns");
+}
+
+Coverage fit_number(const Font& font, int number) {
+    const std::string digits = std::to_string(number);
+    const std::vector<InkColumns> columns = figure_columns(number);
+    Coverage figures(tile, tile);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const Coverage figure = fit_figure(font, digits[i], columns[i]);
+        for (std::size_t p = 0; p < figures.values.size(); ++p) {
+            figures.values[p] = std::max(figures.values[p], figure.values[p]);
+        }
+    }
+    return figures;
 }
 
 Image green_stone(const Font& font, int number) {
