@@ -37,8 +37,8 @@ private:
 constexpr std::uint64_t seed = 0x7E55A817u;
 // Each row has its own level, correlated with the row above; along the row a slow drift
 // gives the grain.
-constexpr double row_deviation = 3.45;
-constexpr double row_correlation = 0.75;
+constexpr double row_deviation = 3.9;
+constexpr double row_correlation = 0.82;
 constexpr double drift_deviation = 2.0;
 constexpr double drift_step = 0.25; // deviation of the drift from one pixel to the next
 
@@ -55,22 +55,37 @@ BrushedMetal::BrushedMetal(int width, int height)
                                                     row_deviation * random.normal();
         level = previous;
     }
-    double row_mean = 0.0;
-    for (double level : row_level) {
-        row_mean += level;
-    }
-    row_mean /= static_cast<double>(height);
 
     const double keep = std::sqrt(1.0 - std::pow(drift_step / drift_deviation, 2.0));
+    std::vector<double> values(levels_.size());
     for (int y = 0; y < height; ++y) {
         double drift = drift_deviation * random.normal();
         for (int x = 0; x < width; ++x) {
             drift = keep * drift + drift_step * random.normal();
-            const double value = mean + row_level[static_cast<std::size_t>(y)] - row_mean + drift;
-            levels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)] =
-                std::clamp(static_cast<int>(std::lround(value)), darkest, brightest);
+            values[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] = row_level[static_cast<std::size_t>(y)] + drift;
         }
+    }
+
+    // Centre the rounded, clamped levels on the mean: find the shift that brings their
+    // average closest to it (halving steps from a two-level bracket).
+    const auto average_level = [&](double shift) {
+        double sum = 0.0;
+        for (double v : values) {
+            sum += std::clamp(static_cast<int>(std::lround(mean + v + shift)), darkest, brightest);
+        }
+        return sum / static_cast<double>(values.size());
+    };
+    double low = -2.0;
+    double high = 2.0;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (low + high) / 2.0;
+        (average_level(middle) < mean ? low : high) = middle;
+    }
+    const double shift = (low + high) / 2.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        levels_[i] =
+            std::clamp(static_cast<int>(std::lround(mean + values[i] + shift)), darkest, brightest);
     }
 }
 
