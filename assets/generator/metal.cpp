@@ -239,9 +239,21 @@ bool close_outline(int x, int y) {
 Image draw_metal() {
     const BrushedMetal metal(width, height);
     Image image(width, height);
-    // Bands follow the grain by half the ground's deviation, at most about 6 levels.
+    // Bands follow the fine grain along the rows: a pixel's ground level less the average of
+    // its row's 33 pixels around it, at most 6 levels, so every stretch of a band keeps its
+    // stated level on average.
+    const auto fine_grain = [&](int x, int y) {
+        constexpr int reach = 16;
+        const int from = std::clamp(x - reach, 0, width - 1 - 2 * reach);
+        double sum = 0.0;
+        for (int i = from; i <= from + 2 * reach; ++i) {
+            sum += metal.level(i, y);
+        }
+        const double grain = metal.level(x, y) - sum / (2 * reach + 1);
+        return std::clamp(static_cast<int>(std::lround(grain)), -6, 6);
+    };
     const auto grained = [&](int level, int x, int y) {
-        return grey(std::clamp(level + (metal.level(x, y) - BrushedMetal::mean) / 2, 0, 255));
+        return grey(std::clamp(level + fine_grain(x, y), 0, 255));
     };
     const Rect picture{0, 0, width - 1, height - 1};
     for (int y = 0; y < height; ++y) {
