@@ -33,7 +33,8 @@ constexpr Band corner_highlight{
 constexpr Levels green_face{0, 31, 2};
 
 // Ink columns of each figure on the tile; rows are 16..41 for all. A two-figure number keeps
-// each figure's single width, the second figure 18 pixels on from the first.
+// each figure's single width: "11" is the "1" twice, 18 pixels apart; the "0" of "10" is as
+// wide as the other figures and ends on column 47.
 struct InkColumns {
     int left = 0;
     int right = 0;
