@@ -1,0 +1,50 @@
+#include "assets/generator/pictures.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+namespace tessarin::assets {
+namespace {
+
+// The 16 x 16 picture: S silver, L lime, G green, W white (all from the 16-colour palette).
+constexpr std::array<std::string_view, 16> rows{
+    "SSSSSSSSSSSSSSSL", "LLLLLLLLLLLLLLLG", "LLLLLLLLLLLLLLLG", "LLLLLLLLLLLLLLLG",
+    "LLLLLWLLLLWLLLLG", "LLLLWWLLLWWLLLLG", "LLLWWWLLWLWLLLLG", "LLLLLWLLLLWLLLLG",
+    "LLLLLWLLLLWLLLLG", "LLLLLWLLLLWLLLLG", "LLLLLWLLLLWLLLLG", "LLLLLLLLLLLLLLLG",
+    "LLLLLLLLLLLLLLLG", "LLLLLLLLLLLLLLLG", "LLLLLLLLLLLLLLLG", "GGGGGGGGGGGGGGGG",
+};
+
+Rgba palette(char code) {
+    switch (code) {
+    case 'S':
+        return {192, 192, 192, 255};
+    case 'L':
+        return {0, 255, 0, 255};
+    case 'G':
+        return {0, 128, 0, 255};
+    case 'W':
+        return {255, 255, 255, 255};
+    default:
+        throw std::logic_error("unknown icon colour code");
+    }
+}
+
+} // namespace
+
+Image draw_icon(int size) {
+    if (size != 16 && size != 32) {
+        throw std::invalid_argument("the icon comes in 16 and 32 pixels only");
+    }
+    const int inset = size == 16 ? 0 : 4;
+    Image image(size, size, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            image.at(inset + x, inset + y) =
+                palette(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+        }
+    }
+    return image;
+}
+
+} // namespace tessarin::assets

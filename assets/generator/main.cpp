@@ -1,0 +1,154 @@
+// Writes every picture of the game into one directory: the picture set's 25 items with their
+// table pictures.txt, the start menu's title picture and the application icon; optionally a
+// contact sheet of all of them for people to look at.
+//
+//   tessarin_picture_generator <directory> [--contact-sheet <file.png>]
+
+#include "assets/generator/bmp_writer.h"
+#include "assets/generator/contact_sheet.h"
+#include "assets/generator/font.h"
+#include "assets/generator/pictures.h"
+#include "assets/generator/png_writer.h"
+#include "assets/picture_table.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tessarin::assets;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t green_stone_key = 12451765; // (181, 255, 189), the top-left pixel
+constexpr std::uint32_t red_stone_key = 11908607;   // (255, 181, 181), the top-left pixel
+constexpr std::uint32_t lime = 65280;               // (0, 255, 0)
+constexpr std::uint32_t window_key = 1113856;       // (0, 255, 16)
+
+enum class Format { bmp16, bmp24 };
+
+struct Item {
+    PictureEntry entry;
+    Format format;
+    NamedPicture picture;
+};
+
+std::string stone_file(int value) {
+    return std::string("stone_") + (value < 0 ? "m" : "p") + std::to_string(std::abs(value)) +
+           ".bmp";
+}
+
+std::vector<Item> picture_set(const Font& font) {
+    std::vector<Item> items;
+    for (int sign : {1, -1}) {
+        for (int n = 1; n <= 11; ++n) {
+            const int value = sign * n;
+            const std::string name = std::to_string(value);
+            items.push_back({{name, stone_file(value), 60, 60, false,
+                              value > 0 ? green_stone_key : red_stone_key},
+                             Format::bmp16,
+                             {name, draw_stone(font, value)}});
+        }
+    }
+    items.push_back(
+        {{"zeiger", "zeiger.bmp", 60, 60, true, lime}, Format::bmp16, {"zeiger", draw_pointer()}});
+    items.push_back(
+        {{"leer", "leer.bmp", 0, 0, true, window_key}, Format::bmp24, {"leer", draw_empty_cell()}});
+    items.push_back({{"metall", "metall.bmp", 800, 600, true, window_key},
+                     Format::bmp24,
+                     {"metall", draw_metal()}});
+    return items;
+}
+
+void write_table(const fs::path& path, const std::vector<Item>& items) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "# Tessarin picture set, one item a line in the set's order.\n"
+        << "# name file pattern_width pattern_height transparent key\n"
+        << "# (a pattern size of 0 is the picture's own size; key is 0x00BBGGRR in decimal)\n";
+    for (const Item& item : items) {
+        out << format_picture_entry(item.entry) << '\n';
+    }
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+struct Arguments {
+    fs::path directory;
+    std::optional<fs::path> contact_sheet;
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--contact-sheet" && i + 1 < args.size()) {
+            parsed.contact_sheet = args[++i];
+        } else if (parsed.directory.empty() && !args[i].starts_with("--")) {
+            parsed.directory = args[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parsed.directory.empty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void generate(const Arguments& args) {
+    const Font font = Font::bold_sans();
+    fs::create_directories(args.directory);
+
+    const std::vector<Item> items = picture_set(font);
+    for (const Item& item : items) {
+        const Image& image = item.picture.image;
+        write_bytes(args.directory / item.entry.file,
+                    item.format == Format::bmp16 ? encode_bmp16(image) : encode_bmp24(image));
+    }
+    write_table(args.directory / std::string(picture_table_file), items);
+
+    const NamedPicture title{"title", draw_title(font)};
+    write_bytes(args.directory / "title.bmp", encode_bmp32(title.image));
+    const NamedPicture icon16{"icon 16", draw_icon(16)};
+    const NamedPicture icon32{"icon 32", draw_icon(32)};
+    write_bytes(args.directory / "icon16.bmp", encode_bmp32_alpha(icon16.image));
+    write_bytes(args.directory / "icon32.bmp", encode_bmp32_alpha(icon32.image));
+    write_bytes(args.directory / "tessarin-16.png", encode_png(icon16.image, true));
+    write_bytes(args.directory / "tessarin-32.png", encode_png(icon32.image, true));
+
+    if (args.contact_sheet) {
+        std::vector<SheetRow> rows{{2, {}}, {2, {}}, {2, {}}, {4, {}}, {1, {}}};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::size_t row = i < 11 ? 0 : i < 22 ? 1 : i < 24 ? 2 : 4;
+            rows[row].pictures.push_back(&items[i].picture);
+        }
+        rows[3].pictures = {&icon16, &icon32};
+        rows[4].pictures.push_back(&title);
+        if (args.contact_sheet->has_parent_path()) {
+            fs::create_directories(args.contact_sheet->parent_path());
+        }
+        write_bytes(*args.contact_sheet, encode_png(draw_contact_sheet(font, rows), false));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto args = parse(argc, argv);
+    if (!args) {
+        std::cerr << "usage: tessarin_picture_generator <directory> [--contact-sheet <file.png>]\n";
+        return 2;
+    }
+    try {
+        generate(*args);
+    } catch (const std::exception& e) {
+        std::cerr << "tessarin_picture_generator: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

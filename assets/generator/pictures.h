@@ -1,0 +1,31 @@
+#pragma once
+
+#include "assets/generator/font.h"
+#include "assets/generator/image.h"
+
+namespace tessarin::assets {
+
+// Each function draws one picture of the set; all are deterministic.
+
+// A 60 x 60 stone tile for value -11..11 (not 0): green for positive values, red for
+// negative ones; every channel is a widened 5-bit level.
+Image draw_stone(const Font& font, int value);
+
+// The pointer: four 60 x 60 frames side by side, a ring around a lime centre.
+Image draw_pointer();
+
+// The empty cell: 60 x 60 of its colour key.
+Image draw_empty_cell();
+
+// The 800 x 600 background of the game screen: brushed metal, plates, board window, boxes
+// and the close mark.
+Image draw_metal();
+
+// The 640 x 480 title picture of the start menu: the cube and the game's name.
+Image draw_title(const Font& font);
+
+// The application icon, 16 x 16 (opaque) or 32 x 32 (the 16 x 16 picture at 4, 4 on a
+// transparent ground).
+Image draw_icon(int size);
+
+} // namespace tessarin::assets

@@ -1,0 +1,78 @@
+#include "tests/assets/loaded_picture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tessarin::assets::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string generator{TESSARIN_PICTURE_GENERATOR};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GeneratorRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch = fs::temp_directory_path() / ("tessarin-pictures-" + std::string(info->name()) +
+                                               "-" + std::to_string(static_cast<long>(::getpid())));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+
+    int run(const std::string& prefix, const fs::path& out, const std::string& extra = "") {
+        const std::string command = prefix + "'" + generator + "' '" + out.string() + "' " + extra +
+                                    " 2>'" + (scratch / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path scratch;
+};
+
+TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
+    ASSERT_EQ(run("", scratch / "a", "--contact-sheet '" + (scratch / "a.png").string() + "'"), 0);
+    ASSERT_EQ(run("", scratch / "b", "--contact-sheet '" + (scratch / "b.png").string() + "'"), 0);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(picture_dir)) {
+        files.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(files.size(), 31u); // 25 items, the table, the title, 2 icons in 2 forms
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string built = contents(picture_dir / file);
+        EXPECT_FALSE(built.empty());
+        EXPECT_TRUE(contents(scratch / "a" / file) == built);
+        EXPECT_TRUE(contents(scratch / "b" / file) == built);
+    }
+    EXPECT_TRUE(contents(scratch / "a.png") == contents(scratch / "b.png"));
+}
+
+// Without the bold Arial-compatible face the generator stops and names what is missing.
+TEST_F(GeneratorRun, MissingFontFailsNamingIt) {
+    const fs::path config = scratch / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                          << (scratch / "none").string() << "</dir><cachedir>"
+                          << (scratch / "cache").string() << "</cachedir></fontconfig>\n";
+    EXPECT_EQ(run("FONTCONFIG_FILE='" + config.string() + "' ", scratch / "out"), 1);
+    const std::string message = contents(scratch / "stderr.txt");
+    EXPECT_NE(message.find("Arial:bold"), std::string::npos) << message;
+    EXPECT_NE(message.find("fonts-liberation2"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(scratch / "out" / "pictures.txt"));
+}
+
+} // namespace
+} // namespace tessarin::assets::testing
