@@ -3,7 +3,6 @@
 #include "platform/ui/utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
@@ -17,13 +16,6 @@ struct PatternDeleter {
     void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-bool is_generic_family(std::string_view family) {
-    constexpr std::array generic{"sans-serif", "serif",   "monospace", "sans",  "mono",
-                                 "cursive",    "fantasy", "system-ui", "emoji", "math"};
-    return std::any_of(generic.begin(), generic.end(),
-                       [&](const char* name) { return family == name; });
-}
 
 std::vector<std::string> families_of(FcPattern* pattern) {
     std::vector<std::string> result;
@@ -55,13 +47,20 @@ FontFile find_font_file(const std::string& family, bool bold) {
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
 
-    // The families fontconfig accepts in the family's place, up to the generic fallbacks.
+    // The families fontconfig puts in the family's place with a strong binding: the family
+    // itself and its metric-compatible stand-ins. Weakly bound ones are mere fallbacks.
     std::vector<std::string> accepted;
-    for (const std::string& name : families_of(pattern.get())) {
-        if (is_generic_family(name)) {
-            break;
+    FcPatternIter iter;
+    if (FcPatternFindIter(pattern.get(), &iter, FC_FAMILY) == FcTrue) {
+        const int count = FcPatternIterValueCount(pattern.get(), &iter);
+        for (int i = 0; i < count; ++i) {
+            FcValue value{};
+            FcValueBinding binding = FcValueBindingWeak;
+            if (FcPatternIterGetValue(pattern.get(), &iter, i, &value, &binding) == FcResultMatch &&
+                value.type == FcTypeString && binding != FcValueBindingWeak) {
+                accepted.emplace_back(reinterpret_cast<const char*>(value.u.s));
+            }
         }
-        accepted.push_back(name);
     }
 
     FcResult result = FcResultNoMatch;

@@ -241,10 +241,10 @@ void Presenter::present(const SDL_Surface& frame, FrameChange change) {
     const Clock::time_point before = clock_.now();
     target_->show();
     const Clock::time_point after = clock_.now();
-    renderer_blocked_ = target_->waits_for_vblank() && (after - before) * 4 >= pacer_.period();
-    if (renderer_blocked_) {
+    if (renderer_paces) {
         pacer_.restart_after(after);
     }
+    renderer_blocked_ = target_->waits_for_vblank() && (after - before) * 4 >= pacer_.period();
 }
 
 void Presenter::repaint() {
