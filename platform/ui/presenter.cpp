@@ -106,6 +106,10 @@ private:
 class RendererTarget final : public Presenter::Target {
 public:
     RendererTarget(SDL_Window* window, const std::string& driver) : window_(window) {
+        if (driver == "software") {
+            // Software rendering onto a GL-backed window surface only adds the GL stack's cost.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         int index = -1;
         if (!driver.empty()) {
             const int count = SDL_GetNumRenderDrivers();
