@@ -2,7 +2,10 @@
 // CPU time per second and peak resident memory of the whole process.
 //
 //   tessarin_ui_present_probe [surface|renderer:<driver>|bare-vsync:<driver>] [seconds]
+//   tessarin_ui_present_probe idle:<interval ms> [seconds]   (the loop with a tick that only
+//   counts)
 
+#include "platform/ui/application.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/sdl_init.h"
 
@@ -37,7 +40,21 @@ int run(const std::string& mode, double seconds) {
     std::string description;
     Uint8 shade = 0;
 
-    if (mode.rfind("bare-vsync:", 0) == 0) {
+    if (mode.rfind("idle:", 0) == 0) {
+        // The loop while nothing paces the tick (the start menu phase).
+        Application app("probe");
+        app.set_activity(Activity::always_active);
+        app.set_tick(
+            [&](const TickInfo&) {
+                ++frames;
+                if (std::chrono::steady_clock::now() >= end) {
+                    app.terminate();
+                }
+            },
+            std::chrono::milliseconds(std::atoi(mode.substr(5).c_str())));
+        app.run();
+        description = "idle ticks, interval " + mode.substr(5) + " ms";
+    } else if (mode.rfind("bare-vsync:", 0) == 0) {
         // A bare SDL loop asking for vsync, as the platform would do it without our pacing.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, mode.substr(11).c_str());
         RendererHandle renderer(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_PRESENTVSYNC));

@@ -42,6 +42,8 @@ public:
     // Focus shows the caret and lets keys and text in; taking it selects nothing new.
     void set_focus(bool focused);
     bool has_focus() const { return focused_; }
+    // As an edit control does when it is tabbed into.
+    void select_all() { state_.select_all(); }
 
     // Handles an event of its window: text input and keys while focused, a left click inside
     // the rectangle always (placing the caret; the form gives it the focus). Returns true
