@@ -140,6 +140,19 @@ void Label::move_to(int x, int y) {
     rect_.y = y;
 }
 
+void Label::resize(int width, int height) {
+    if (width != rect_.w || height != rect_.h) {
+        rect_.w = width;
+        rect_.h = height;
+        dirty_ = true;
+    }
+}
+
+SDL_Point Label::preferred_size() const {
+    const int frame = style_.border == LabelBorder::sunken ? 4 : 0;
+    return SDL_Point{style_.font->text_width(text_) + frame, style_.font->line_height() + frame};
+}
+
 bool Label::contains(int x, int y) const {
     return x >= rect_.x && x < rect_.x + rect_.w && y >= rect_.y && y < rect_.y + rect_.h;
 }

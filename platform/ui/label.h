@@ -54,6 +54,9 @@ public:
 
     const SDL_Rect& rect() const { return rect_; }
     void move_to(int x, int y);
+    void resize(int width, int height);
+    // The size that just holds the text and the border (for labels that follow their text).
+    SDL_Point preferred_size() const;
     bool contains(int x, int y) const;
     void set_visible(bool visible) { visible_ = visible; }
     bool visible() const { return visible_; }

@@ -162,6 +162,19 @@ TEST_F(LabelDrawing, ChangesShowAtTheNextDrawAndAnUnchangedLabelDrawsTheSame) {
     EXPECT_TRUE(red);
 }
 
+TEST_F(LabelDrawing, PreferredSizeHoldsTheTextAndTheBorder) {
+    Label plain({0, 0, 1, 1}, "Gewonnen", style(Align::left, LabelBorder::none, regular16));
+    Label framed({0, 0, 1, 1}, "Gewonnen", style(Align::left, LabelBorder::sunken, regular16));
+    const SDL_Point size = plain.preferred_size();
+    EXPECT_EQ(size.x, regular16->text_width("Gewonnen"));
+    EXPECT_EQ(size.y, regular16->line_height());
+    EXPECT_EQ(framed.preferred_size().x, size.x + 4);
+    plain.resize(size.x, size.y);
+    plain.draw(*target);
+    const InkSpan ink = ink_columns(*target, plain.rect(), SDL_MapRGB(target->format, 0, 0, 0));
+    EXPECT_GE(ink.last, size.x - 3); // the last letter reaches the right edge
+}
+
 TEST_F(LabelDrawing, HiddenLabelsDrawNothing) {
     Label label({0, 0, 50, 20}, "x", style(Align::left, LabelBorder::none, regular16));
     label.set_visible(false);
