@@ -41,6 +41,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The window must outlive its presenter.
 class Presenter {
 public:
     explicit Presenter(Window& window, PresenterOptions options = {});
@@ -56,7 +57,8 @@ public:
     // PresentError once, and from then on presents do nothing (the set-up is not retried).
     void present(const SDL_Surface& frame, FrameChange change = FrameChange::changed);
 
-    // Shows the last presented frame again at once, without pacing (after an expose).
+    // Shows the last presented frame again at once, without pacing (after an expose; a
+    // renderer that waits for the vertical blank may still wait there).
     void repaint();
 
     // Pass the window's events and the application's render reset events: expose repaints,
