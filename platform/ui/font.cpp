@@ -1,0 +1,167 @@
+#include "platform/ui/font.h"
+
+#include "platform/ui/utf8.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <vector>
+
+namespace tessarin::platform {
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+std::vector<std::string> families_of(FcPattern* pattern) {
+    std::vector<std::string> result;
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        result.emplace_back(reinterpret_cast<const char*>(value));
+    }
+    return result;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+FontFile find_font_file(const std::string& family, bool bold) {
+    const std::string wanted = family + (bold ? " bold" : "");
+    if (FcInit() == FcFalse) {
+        throw FontError("Cannot find the font \"" + wanted + "\": fontconfig cannot start");
+    }
+    Pattern pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+
+    // The families fontconfig puts in the family's place with a strong binding: the family
+    // itself and its metric-compatible stand-ins. Weakly bound ones are mere fallbacks.
+    std::vector<std::string> accepted;
+    FcPatternIter iter;
+    if (FcPatternFindIter(pattern.get(), &iter, FC_FAMILY) == FcTrue) {
+        const int count = FcPatternIterValueCount(pattern.get(), &iter);
+        for (int i = 0; i < count; ++i) {
+            FcValue value{};
+            FcValueBinding binding = FcValueBindingWeak;
+            if (FcPatternIterGetValue(pattern.get(), &iter, i, &value, &binding) == FcResultMatch &&
+                value.type == FcTypeString && binding != FcValueBindingWeak) {
+                accepted.emplace_back(reinterpret_cast<const char*>(value.u.s));
+            }
+        }
+    }
+
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!match) {
+        throw FontError("The font \"" + wanted + "\" is not installed (no font at all found)");
+    }
+    const std::vector<std::string> matched = families_of(match.get());
+    const bool related = std::any_of(matched.begin(), matched.end(), [&](const std::string& m) {
+        return std::any_of(accepted.begin(), accepted.end(),
+                           [&](const std::string& a) { return same_name(a, m); });
+    });
+    FcChar8* file = nullptr;
+    if (!related || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+        throw FontError("The font \"" + wanted +
+                        "\" is not installed, nor a font that can stand in for it "
+                        "(for Arial: Liberation Sans, package fonts-liberation2)");
+    }
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    FontFile found;
+    found.path = reinterpret_cast<const char*>(file);
+    found.family = matched.empty() ? family : matched.front();
+    found.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    return found;
+}
+
+Font::Font(const FontSpec& spec) : height_(spec.height) {
+    const FontFile file = find_font_file(spec.family, spec.bold);
+    font_.reset(TTF_OpenFont(file.path.c_str(), spec.height));
+    if (!font_) {
+        throw FontError("Cannot open the font file " + file.path.string() + " for \"" +
+                        spec.family + "\": " + TTF_GetError());
+    }
+    if (spec.bold && !file.bold) {
+        TTF_SetFontStyle(font_.get(), TTF_STYLE_BOLD);
+    }
+}
+
+Font::Font(const std::filesystem::path& file, int height, bool embolden) : height_(height) {
+    font_.reset(TTF_OpenFont(file.c_str(), height));
+    if (!font_) {
+        throw FontError("Cannot open the font file " + file.string() + ": " + TTF_GetError());
+    }
+    if (embolden) {
+        TTF_SetFontStyle(font_.get(), TTF_STYLE_BOLD);
+    }
+}
+
+int Font::line_height() const {
+    return TTF_FontHeight(font_.get());
+}
+
+int Font::text_width(std::string_view text) const {
+    if (text.empty()) {
+        return 0;
+    }
+    const std::string copy(text);
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font_.get(), copy.c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    return w;
+}
+
+std::size_t Font::boundary_at(std::string_view text, int x) const {
+    if (x <= 0 || text.empty()) {
+        return 0;
+    }
+    const std::string copy(text);
+    int extent = 0;
+    int count = 0;
+    if (TTF_MeasureUTF8(font_.get(), copy.c_str(), x, &extent, &count) != 0) {
+        return 0;
+    }
+    // `count` characters lie wholly left of x; the next one may be nearer by its left edge.
+    std::size_t before = utf8::offset_after(text, static_cast<std::size_t>(count));
+    if (before >= text.size()) {
+        return text.size();
+    }
+    const std::size_t after = utf8::next_boundary(text, before);
+    const int left = text_width(text.substr(0, before));
+    const int right = text_width(text.substr(0, after));
+    return (x - left) <= (right - x) ? before : after;
+}
+
+SurfaceHandle Font::render(std::string_view text, SDL_Color colour) const {
+    if (text.empty()) {
+        return nullptr;
+    }
+    const std::string copy(text);
+    return SurfaceHandle(TTF_RenderUTF8_Blended(font_.get(), copy.c_str(), colour));
+}
+
+std::shared_ptr<const Font> FontCache::get(const FontSpec& spec) {
+    auto& slot = fonts_[spec];
+    if (!slot) {
+        slot = std::make_shared<const Font>(spec);
+    }
+    return slot;
+}
+
+} // namespace tessarin::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+// Fonts by family name through fontconfig, opened with SDL_ttf. A character height of h
+// pixels is a font whose em is h pixels: SDL_ttf's point size h at its default 72 dpi.
+
+#include "platform/ui/sdl_handles.h"
+#include "platform/ui/sdl_init.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessarin::platform {
+
+class FontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FontSpec {
+    std::string family = "Arial";
+    bool bold = false;
+    int height = 13; // character height in pixels (the em)
+
+    auto operator<=>(const FontSpec&) const = default;
+};
+
+struct FontFile {
+    std::filesystem::path path;
+    std::string family; // the family fontconfig chose ("Liberation Sans" for "Arial")
+    bool bold = false;  // the file's face is bold
+};
+
+// The file fontconfig chooses for the family, or for a font metric-compatible with it
+// ("Arial" -> Liberation Sans). Throws FontError naming the family when only an unrelated
+// fallback font is installed, or none at all.
+FontFile find_font_file(const std::string& family, bool bold);
+
+// One opened font. Text passed in must be well-formed UTF-8 without NUL (utf8::sanitize).
+class Font {
+public:
+    // Throws FontError when the font cannot be found or opened.
+    explicit Font(const FontSpec& spec);
+    Font(const std::filesystem::path& file, int height, bool embolden = false);
+
+    TTF_Font* get() const { return font_.get(); }
+    int height() const { return height_; }
+    int line_height() const;
+    int text_width(std::string_view text) const;
+    // Byte offset of the character boundary nearest to x pixels from the text's start.
+    std::size_t boundary_at(std::string_view text, int x) const;
+    // Renders the text antialiased in `colour` with alpha (null for an empty text).
+    SurfaceHandle render(std::string_view text, SDL_Color colour) const;
+
+private:
+    TtfLibrary library_; // before font_: the font closes before SDL_ttf stops
+    FontHandle font_;
+    int height_;
+};
+
+// Opens each font once and hands out shared references.
+class FontCache {
+public:
+    std::shared_ptr<const Font> get(const FontSpec& spec);
+
+private:
+    std::map<FontSpec, std::shared_ptr<const Font>> fonts_;
+};
+
+} // namespace tessarin::platform

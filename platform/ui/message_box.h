@@ -1,0 +1,17 @@
+#pragma once
+
+// The error box: a modal message box with an error icon and one OK button.
+
+#include <SDL.h>
+#include <string>
+
+namespace tessarin::platform {
+
+// Shows the box and returns when the user has closed it. Where no box can be shown
+// (no display, headless video drivers) the text goes to standard error instead.
+// Texts may hold any bytes; ill-formed UTF-8 is shown as U+FFFD. Without a parent the box
+// belongs to the window with the keyboard focus, which gets the focus back afterwards.
+void show_error_box(const std::string& title, const std::string& text,
+                    SDL_Window* parent = nullptr);
+
+} // namespace tessarin::platform

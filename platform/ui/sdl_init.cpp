@@ -1,0 +1,43 @@
+#include "platform/ui/sdl_init.h"
+
+#include <SDL_ttf.h>
+
+namespace tessarin::platform {
+
+namespace {
+
+std::string with_sdl_message(std::string_view what) {
+    std::string text(what);
+    const char* detail = SDL_GetError();
+    if (detail != nullptr && *detail != '\0') {
+        text += ": ";
+        text += detail;
+    }
+    return text;
+}
+
+} // namespace
+
+SdlError::SdlError(std::string_view what) : std::runtime_error(with_sdl_message(what)) {}
+
+SdlSubsystems::SdlSubsystems(Uint32 flags) : flags_(flags) {
+    if (SDL_InitSubSystem(flags_) != 0) {
+        throw SdlError("Cannot start SDL");
+    }
+}
+
+SdlSubsystems::~SdlSubsystems() {
+    SDL_QuitSubSystem(flags_);
+}
+
+TtfLibrary::TtfLibrary() {
+    if (TTF_Init() != 0) {
+        throw SdlError("Cannot start SDL_ttf");
+    }
+}
+
+TtfLibrary::~TtfLibrary() {
+    TTF_Quit();
+}
+
+} // namespace tessarin::platform
