@@ -21,38 +21,66 @@ Uint32 raw_pixel(const SDL_Surface& surface, int x, int y) {
     return value;
 }
 
-Rgb rgb_of(const SDL_Surface& surface, int x, int y) {
-    Rgb c;
-    SDL_GetRGB(raw_pixel(surface, x, y), surface.format, &c.r, &c.g, &c.b);
-    return c;
+// A channel of `bits` bits widened to 8 by repeating its bits: a 5-bit level v becomes
+// v * 8 + v div 4 (31 -> 255, 19 -> 156, 2 -> 16). SDL's own tables round differently
+// (v * 255 / 31, 22 -> 180 instead of 181), which would break keys given in widened levels.
+std::uint8_t widen(Uint32 pixel, Uint32 mask, Uint8 shift, Uint8 loss) {
+    const int bits = 8 - loss;
+    if (bits <= 0 || mask == 0) {
+        return 0;
+    }
+    const auto top = static_cast<int>(((pixel & mask) >> shift) << loss);
+    int result = top;
+    for (int filled = bits; filled < 8; filled += bits) {
+        result |= top >> filled;
+    }
+    return static_cast<std::uint8_t>(result & 0xFF);
 }
 
-// Every converted pixel must carry the source's colour exactly (5-bit levels widened
-// as v * 8 + v / 4), or keyed pixels could stop matching their key.
-void check_exact(const SDL_Surface& source, const SDL_Surface& converted) {
+Rgb colour_of(const SDL_Surface& surface, int x, int y) {
+    const SDL_PixelFormat& f = *surface.format;
+    const Uint32 pixel = raw_pixel(surface, x, y);
+    if (f.palette != nullptr) {
+        if (pixel >= static_cast<Uint32>(f.palette->ncolors)) {
+            return Rgb{};
+        }
+        const SDL_Color& c = f.palette->colors[pixel];
+        return Rgb{c.r, c.g, c.b};
+    }
+    return Rgb{widen(pixel, f.Rmask, f.Rshift, f.Rloss), widen(pixel, f.Gmask, f.Gshift, f.Gloss),
+               widen(pixel, f.Bmask, f.Bshift, f.Bloss)};
+}
+
+// Converts to the back surface's format, widening every channel exactly.
+SurfacePtr convert(const SDL_Surface& source) {
+    if (source.format->BytesPerPixel < 1 || source.format->BytesPerPixel > 4) {
+        throw std::runtime_error("Unsupported picture format");
+    }
+    SurfacePtr result(
+        SDL_CreateRGBSurfaceWithFormat(0, source.w, source.h, 32, BackSurface::pixel_format));
+    if (!result) {
+        throw std::runtime_error(std::string("Cannot convert picture: ") + SDL_GetError());
+    }
     for (int y = 0; y < source.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(result->pixels) +
+                                              y * result->pitch);
         for (int x = 0; x < source.w; ++x) {
-            if (rgb_of(source, x, y) != rgb_of(converted, x, y)) {
-                throw std::runtime_error("Picture conversion changed the colour at (" +
-                                         std::to_string(x) + ", " + std::to_string(y) + ")");
-            }
+            const Rgb c = colour_of(source, x, y);
+            row[x] = SDL_MapRGB(result->format, c.r, c.g, c.b);
         }
     }
+    return result;
 }
 
 } // namespace
 
 Picture::Picture(SDL_Surface& source, std::optional<Rgb> key) : key_(key) {
-    surface_.reset(SDL_ConvertSurfaceFormat(&source, BackSurface::pixel_format, 0));
-    if (!surface_) {
-        throw std::runtime_error(std::string("Cannot convert picture: ") + SDL_GetError());
-    }
     const bool locked = SDL_MUSTLOCK(&source);
     if (locked && SDL_LockSurface(&source) != 0) {
         throw std::runtime_error(std::string("Cannot read picture: ") + SDL_GetError());
     }
     try {
-        check_exact(source, *surface_);
+        surface_ = convert(source);
     } catch (...) {
         if (locked) {
             SDL_UnlockSurface(&source);

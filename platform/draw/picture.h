@@ -13,8 +13,9 @@ namespace tessarin::platform {
 // the target unchanged. Without one, every pixel is copied.
 class Picture {
 public:
-    // Converts `source` (any RGB format SDL reads, e.g. 16-bit 5-5-5 or 24-bit). Throws
-    // std::runtime_error when SDL cannot convert it or the key would not stay exact.
+    // Converts `source` (any format SDL_LoadBMP yields, e.g. 16-bit 5-5-5 or 24-bit), widening
+    // each channel by repeating its bits: a 5-bit level v becomes v * 8 + v div 4, so keys
+    // given in widened levels stay exact. Throws std::runtime_error when it cannot.
     Picture(SDL_Surface& source, std::optional<Rgb> key);
 
     int width() const { return surface_->w; }
