@@ -117,12 +117,31 @@ void BM_Keyed_ARGB8888_RLE(benchmark::State& s) {
     draw_keyed(s, SDL_PIXELFORMAT_ARGB8888, true);
 }
 
-void BM_Clear_FillRect(benchmark::State& state) {
+// Clearing, then writing half the rows as drawing does: SDL_FillRect's streaming stores leave
+// the surface out of the cache for the writes that follow; memset does not.
+void clear_then_draw(benchmark::State& state, bool fill_rect) {
     auto target = make_target(SDL_PIXELFORMAT_XRGB8888);
+    auto source = make_target(SDL_PIXELFORMAT_XRGB8888);
     for (auto _ : state) {
-        SDL_FillRect(target.get(), nullptr, 0);
+        if (fill_rect) {
+            SDL_FillRect(target.get(), nullptr, 0);
+        } else {
+            std::memset(target->pixels, 0, static_cast<std::size_t>(target->pitch) * 600);
+        }
+        for (int y = 0; y < 600; y += 2) {
+            std::memcpy(static_cast<std::uint8_t*>(target->pixels) + y * target->pitch,
+                        static_cast<const std::uint8_t*>(source->pixels) + y * source->pitch,
+                        800 * 4);
+        }
         benchmark::DoNotOptimize(target->pixels);
     }
+}
+
+void BM_ClearThenDraw_FillRect(benchmark::State& s) {
+    clear_then_draw(s, true);
+}
+void BM_ClearThenDraw_Memset(benchmark::State& s) {
+    clear_then_draw(s, false);
 }
 
 } // namespace
@@ -136,4 +155,5 @@ BENCHMARK(BM_Keyed_XRGB8888);
 BENCHMARK(BM_Keyed_XRGB8888_RLE);
 BENCHMARK(BM_Keyed_RGB24);
 BENCHMARK(BM_Keyed_ARGB8888_RLE);
-BENCHMARK(BM_Clear_FillRect);
+BENCHMARK(BM_ClearThenDraw_FillRect);
+BENCHMARK(BM_ClearThenDraw_Memset);

@@ -31,6 +31,8 @@ void BackSurface::draw(const Picture& picture, const SDL_Rect& frame, int x, int
 
 // Opaque pictures share the back surface's format, so a copy is one memcpy per row; measured
 // about four times faster than SDL_BlitSurface, which takes a streaming-store path here.
+// SDL_memcpy is a real call into the C library's memcpy: a plain memcpy gets inlined by GCC as
+// `rep movsq`, which measured twice as slow for these short rows.
 void BackSurface::copy_opaque(const SDL_Surface& source, SDL_Rect frame, int x, int y) {
     // Keep the frame inside the picture.
     const int left = std::max(frame.x, 0);
@@ -58,7 +60,7 @@ void BackSurface::copy_opaque(const SDL_Surface& source, SDL_Rect frame, int x, 
     auto* dst =
         static_cast<std::uint8_t*>(surface_->pixels) + dst_top * surface_->pitch + dst_left * 4;
     for (int row = dst_top; row < dst_bottom; ++row) {
-        std::memcpy(dst, src, row_bytes);
+        SDL_memcpy(dst, src, row_bytes);
         src += source.pitch;
         dst += surface_->pitch;
     }
