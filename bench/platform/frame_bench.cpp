@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,16 @@ using tessarin::game::Werte;
 using tessarin::platform::BackSurface;
 using tessarin::platform::PictureSet;
 
+// The generated picture set when the build has drawn it, else the tests' synthetic one.
+std::filesystem::path picture_directory(const tessarin::test::SyntheticPictures& synthetic) {
+    const std::filesystem::path generated = TESSARIN_PICTURE_DIR;
+    return std::filesystem::exists(generated / PictureSet::table_file_name) ? generated
+                                                                            : synthetic.directory();
+}
+
 struct Scene {
     tessarin::test::SyntheticPictures files;
-    PictureSet pictures{files.directory()};
+    PictureSet pictures{picture_directory(files)};
     BackSurface back;
 };
 

@@ -111,6 +111,12 @@ TEST(InputReaderTest, LevelsWhileFocusedNothingOtherwise) {
               (std::set<std::size_t>{up, down, left, right, button1, button2, button9}));
 }
 
+// Without a window (not created yet, or under a headless driver where no window ever has the
+// focus) the game window does not count as focused.
+TEST(InputReaderTest, NoWindowIsNeverFocused) {
+    EXPECT_FALSE(SdlWindowFocus(nullptr).has_focus());
+}
+
 TEST(JoystickTest, AxesScaleWithAHalfWayDeadZone) {
     struct Case {
         Sint16 raw;
