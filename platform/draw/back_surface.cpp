@@ -15,13 +15,35 @@ BackSurface::BackSurface()
     }
     SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
     clear();
+    settle();
 }
 
-void BackSurface::clear() {
-    SDL_FillRect(surface_.get(), nullptr, 0);
+// Colour 0 is all bytes zero in XRGB8888. SDL_FillRect writes with streaming stores that push
+// the surface out of the cache just before the frame is drawn on it; memset keeps it there.
+void BackSurface::settle() const {
+    if (clear_pending_) {
+        clear_pending_ = false;
+        std::memset(surface_->pixels, 0, static_cast<std::size_t>(surface_->pitch) * height);
+    }
+}
+
+bool BackSurface::replace_clear(const Picture& picture, const SDL_Rect& frame, int x, int y) {
+    const SDL_Surface* over_black = picture.over_black();
+    if (over_black == nullptr || x != 0 || y != 0 || frame.x != 0 || frame.y != 0 ||
+        frame.w != width || frame.h != height || over_black->pitch != surface_->pitch) {
+        return false;
+    }
+    clear_pending_ = false;
+    SDL_memcpy(surface_->pixels, over_black->pixels,
+               static_cast<std::size_t>(surface_->pitch) * height);
+    return true;
 }
 
 void BackSurface::draw(const Picture& picture, const SDL_Rect& frame, int x, int y) {
+    if (clear_pending_ && replace_clear(picture, frame, x, y)) {
+        return;
+    }
+    settle();
     if (picture.key()) {
         copy_keyed(picture.surface(), frame, x, y);
     } else {
@@ -74,6 +96,7 @@ void BackSurface::copy_keyed(SDL_Surface& source, const SDL_Rect& frame, int x, 
 }
 
 Rgb BackSurface::pixel(int x, int y) const {
+    settle();
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
     Uint32 value = 0;
     std::memcpy(&value, row + x * 4, sizeof value);

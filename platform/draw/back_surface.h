@@ -19,11 +19,21 @@ public:
     // Throws std::runtime_error when SDL cannot create the surface.
     BackSurface();
 
-    SDL_Surface& surface() { return *surface_; }
-    const SDL_Surface& surface() const { return *surface_; }
+    // The pixels, with every clear and draw so far carried out. Ask again after drawing: a
+    // reference kept from before a clear() may miss it until the next draw.
+    SDL_Surface& surface() {
+        settle();
+        return *surface_;
+    }
+    const SDL_Surface& surface() const {
+        settle();
+        return *surface_;
+    }
 
-    // Fills the whole surface with colour 0, black.
-    void clear();
+    // Fills the whole surface with colour 0, black. Takes effect with the next draw or
+    // surface(): a keyed picture of the surface's whole size drawn first then replaces the
+    // clear and the copy with one copy of the same result.
+    void clear() { clear_pending_ = true; }
 
     // Copies `frame` (a rectangle of `picture`) with its top-left corner at (x, y), clipped to
     // the surface: keyed when the picture has a key, opaque otherwise. No blending.
@@ -33,10 +43,15 @@ public:
     Rgb pixel(int x, int y) const;
 
 private:
+    // Carries out a pending clear.
+    void settle() const;
+    // Draws a keyed whole-surface picture onto a pending clear in one copy; false if it cannot.
+    bool replace_clear(const Picture& picture, const SDL_Rect& frame, int x, int y);
     void copy_opaque(const SDL_Surface& source, SDL_Rect frame, int x, int y);
     void copy_keyed(SDL_Surface& source, const SDL_Rect& frame, int x, int y);
 
     SurfacePtr surface_;
+    mutable bool clear_pending_ = false;
 };
 
 } // namespace tessarin::platform

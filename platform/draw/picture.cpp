@@ -72,6 +72,25 @@ SurfacePtr convert(const SDL_Surface& source) {
     return result;
 }
 
+// The picture with every pixel equal to `key` set to 0, black.
+SurfacePtr make_over_black(const SDL_Surface& picture, Uint32 key) {
+    SurfacePtr result(
+        SDL_CreateRGBSurfaceWithFormat(0, picture.w, picture.h, 32, BackSurface::pixel_format));
+    if (!result) {
+        throw std::runtime_error(std::string("Cannot convert picture: ") + SDL_GetError());
+    }
+    for (int y = 0; y < picture.h; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(
+            static_cast<const std::uint8_t*>(picture.pixels) + y * picture.pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(result->pixels) +
+                                             y * result->pitch);
+        for (int x = 0; x < picture.w; ++x) {
+            to[x] = from[x] == key ? 0 : from[x];
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 Picture::Picture(SDL_Surface& source, std::optional<Rgb> key) : key_(key) {
@@ -92,6 +111,10 @@ Picture::Picture(SDL_Surface& source, std::optional<Rgb> key) : key_(key) {
     }
 
     SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
+    if (key_ && surface_->w == BackSurface::width && surface_->h == BackSurface::height) {
+        over_black_ =
+            make_over_black(*surface_, SDL_MapRGB(surface_->format, key_->r, key_->g, key_->b));
+    }
     if (key_) {
         SDL_SetColorKey(surface_.get(), SDL_TRUE,
                         SDL_MapRGB(surface_->format, key_->r, key_->g, key_->b));

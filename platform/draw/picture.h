@@ -25,8 +25,13 @@ public:
     // The converted pixels (the back surface's format). SDL's blitter wants a mutable source.
     SDL_Surface& surface() const { return *surface_; }
 
+    // For a keyed picture of the back surface's size: the picture with its keyed pixels black,
+    // i.e. what a keyed copy onto a cleared back surface leaves. Null otherwise.
+    const SDL_Surface* over_black() const { return over_black_.get(); }
+
 private:
     SurfacePtr surface_;
+    SurfacePtr over_black_;
     std::optional<Rgb> key_;
 };
 

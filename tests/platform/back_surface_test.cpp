@@ -40,6 +40,58 @@ TEST(BackSurfaceTest, ClearsToBlack) {
     }
 }
 
+// A keyed picture of the surface's size drawn right after a clear leaves exactly what clearing
+// and then copying it keyed leave; the same picture drawn any other way is a plain keyed copy.
+TEST(BackSurfaceTest, ClearThenWholeSurfaceKeyedPicture) {
+    auto frame = make_surface(800, 600, SDL_PIXELFORMAT_BGR24);
+    const Rgb key{0, 255, 16};
+    const Rgb metal{148, 148, 148};
+    fill(*frame, SDL_Rect{0, 0, 800, 600}, metal);
+    fill(*frame, SDL_Rect{60, 60, 480, 480}, key);
+    const Picture picture(*frame, key);
+    const Rgb paint{9, 8, 7};
+
+    struct Case {
+        const char* what;
+        bool clear;
+        int x;
+        Rgb inside;      // at (300, 300), in the keyed window
+        Rgb left_column; // at (0, 300)
+    };
+    const Case cases[] = {
+        {"after a clear", true, 0, Rgb{}, metal},
+        {"without a clear", false, 0, paint, metal},
+        {"after a clear, one pixel right", true, 1, Rgb{}, Rgb{}},
+    };
+    for (const Case& c : cases) {
+        BackSurface back;
+        fill_back(back, paint);
+        if (c.clear) {
+            back.clear();
+        }
+        back.draw(picture, SDL_Rect{0, 0, 800, 600}, c.x, 0);
+        EXPECT_EQ(back.pixel(300, 300), c.inside) << c.what;
+        EXPECT_EQ(back.pixel(0, 300), c.left_column) << c.what;
+        EXPECT_EQ(back.pixel(799, 599), metal) << c.what;
+        EXPECT_EQ(back.pixel(59 + c.x, 300), metal) << c.what;
+        EXPECT_EQ(back.pixel(539 + c.x, 539), c.inside) << c.what;
+    }
+
+    // A clear followed by some other drawing, or by none, still clears everything.
+    BackSurface back;
+    fill_back(back, paint);
+    back.clear();
+    auto small = make_surface(10, 10, SDL_PIXELFORMAT_BGR24);
+    fill(*small, SDL_Rect{0, 0, 10, 10}, metal);
+    back.draw(Picture(*small, std::nullopt), SDL_Rect{0, 0, 10, 10}, 0, 0);
+    EXPECT_EQ(back.pixel(5, 5), metal);
+    EXPECT_EQ(back.pixel(300, 300), Rgb{});
+    fill_back(back, paint);
+    back.clear();
+    const SDL_Surface& pixels = back.surface();
+    EXPECT_EQ(static_cast<const Uint32*>(pixels.pixels)[800 * 300 + 300], 0u);
+}
+
 // A 16-bit 5-5-5 picture loaded from a file keeps every level widened as v * 8 + v / 4, and its
 // key keeps matching exactly: a pixel one level off the key is drawn, the key itself is not.
 TEST(BackSurfaceTest, SixteenBitPicturesConvertExactlyAndKeepTheirKey) {
