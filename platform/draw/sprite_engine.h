@@ -24,7 +24,7 @@ public:
     // The reference stays valid as long as the engine lives.
     template <std::derived_from<Sprite> T>
     T& create() {
-        auto sprite = std::unique_ptr<T>(new T());
+        auto sprite = std::make_unique<T>();
         T& result = *sprite;
         result.engine_ = this;
         sprites_.push_back(std::move(sprite));

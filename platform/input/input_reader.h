@@ -14,7 +14,8 @@ namespace tessarin::platform {
 // not have the keyboard focus.
 class InputReader {
 public:
-    // `keyboard` and `focus` must outlive the reader.
+    // `keyboard` and `focus` must outlive the reader. Starts SDL's joystick subsystem itself
+    // and opens the first joystick attached, if any; destroy the reader before SDL_Quit.
     InputReader(const KeyboardSource& keyboard, const FocusSource& focus);
 
     // Replaces the states with the union of keyboard and joystick (nothing without focus).

@@ -53,10 +53,12 @@ FirstJoystick::FirstJoystick() {
 }
 
 FirstJoystick::~FirstJoystick() {
-    close();
-    if (subsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    // After SDL_Quit the joystick is closed and freed already; touching it would be a fault.
+    if (!subsystem_ || SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
+        return;
     }
+    close();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 void FirstJoystick::handle_event(const SDL_Event& event) {
