@@ -23,9 +23,9 @@ public:
     bool left() const { return bits_[left_index]; }
     bool right() const { return bits_[right_index]; }
     // Button n, 1..32.
-    bool button(int n) const { return bits_[button_index(n)]; }
+    bool button(int n) const { return bits_.test(button_index(n)); }
 
-    bool held(std::size_t index) const { return bits_[index]; }
+    bool held(std::size_t index) const { return bits_.test(index); }
     void set(std::size_t index) { bits_.set(index); }
     bool none() const { return bits_.none(); }
 
