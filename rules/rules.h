@@ -35,19 +35,24 @@
 
 namespace tessarin::rules {
 
+// What one tick's rules did.
+struct TaktErgebnis {
+    bool spiel_beendet = false; // a game ended, in the rules step or by the computer's take
+    bool zeichnen = true;       // false when the rules step ended a game: no frame this tick
+};
+
 // The rules part of one tick as above, for callers that already hold the tick's input
-// (simulations, benchmarks). Returns true when a game ended in this tick, whether in the rules
-// step or by the computer's take.
-inline bool regeltakt(GameState& state, const Input& input, RandomSource& zufall,
-                      Effects& effekte) {
+// (simulations, benchmarks).
+inline TaktErgebnis regeltakt(GameState& state, const Input& input, RandomSource& zufall,
+                              Effects& effekte) {
     abkuehlen(state);
     if (regelschritt(state, input, zufall, effekte)) {
-        return true;
+        return {true, false};
     }
     if (state.anzahl_spieler == 1 && state.am_zug == 2) {
-        return Computerspieler(state, zufall, effekte);
+        return {Computerspieler(state, zufall, effekte), true};
     }
-    return false;
+    return {false, true};
 }
 
 } // namespace tessarin::rules
