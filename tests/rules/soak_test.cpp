@@ -1,6 +1,7 @@
 #include "rules/rules.h"
 #include "tests/rules/support/invariant_checker.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -43,7 +44,9 @@ class Soak : public ::testing::TestWithParam<SoakFall> {};
 
 TEST_P(Soak, InvariantsHoldAfterEveryStep) {
     const auto [anzahl_spieler, seed] = GetParam();
-    constexpr int kTakte = 50'000;
+    // 50 000 ticks per mode in the suite; TESSARIN_SOAK_TICKS asks for a longer run.
+    const char* anders = std::getenv("TESSARIN_SOAK_TICKS");
+    const long kTakte = anders != nullptr ? std::atol(anders) : 50'000L;
     SeededRandom zufall(seed);
     ZufallsHaende haende(seed + 1);
     GameState state;
@@ -52,7 +55,7 @@ TEST_P(Soak, InvariantsHoldAfterEveryStep) {
     InvariantChecker pruefer(state);
     Effects effekte;
 
-    for (int takt = 0; takt < kTakte && pruefer.ok(); ++takt) {
+    for (long takt = 0; takt < kTakte && pruefer.ok(); ++takt) {
         abkuehlen(state);
         const Input input = haende.naechster_takt();
         GameState vorher = state;

@@ -10,7 +10,12 @@ namespace tessarin::rules::testing {
 namespace {
 
 std::string zelle(int c, int r) {
-    return "(" + std::to_string(c) + "," + std::to_string(r) + ")";
+    std::string text(1, '(');
+    text += std::to_string(c);
+    text += ',';
+    text += std::to_string(r);
+    text += ')';
+    return text;
 }
 
 int anderer(int spieler) {
