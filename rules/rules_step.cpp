@@ -2,6 +2,7 @@
 
 #include "rules/deal.h"
 
+#include <limits>
 #include <string>
 
 namespace tessarin::rules {
@@ -78,7 +79,11 @@ void zeiger_bewegen(GameState& state, const Input& input, Effects& effekte) {
 } // namespace
 
 void abkuehlen(GameState& state) {
-    state.sperre = state.sperre - 1;
+    // Left alone the counter would wrap around after 2^31 idle ticks (about 25 days of 1 ms
+    // ticks) and block every move; only whether it is above 0 matters, so it stops instead.
+    if (state.sperre > std::numeric_limits<std::int32_t>::min()) {
+        state.sperre = state.sperre - 1;
+    }
 }
 
 bool zeile_leer(const GameState& state, int r) {

@@ -19,7 +19,8 @@
 
 namespace tessarin::rules {
 
-// Step 1: sperre = sperre - 1 (it may go below 0).
+// Step 1: sperre = sperre - 1 (it may go below 0; it stops at the lowest 32-bit value rather
+// than wrap around).
 void abkuehlen(GameState& state);
 
 // Steps 2 to 6 for the input states held in this tick:

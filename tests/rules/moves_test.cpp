@@ -3,6 +3,7 @@
 #include "tests/rules/support/scripted_random.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tessarin::rules {
 namespace {
@@ -146,6 +147,20 @@ TEST(CoolDown, StepOneLowersSperreByOneAndMayGoBelowZero) {
     EXPECT_EQ(state.sperre, 0);
     abkuehlen(state);
     EXPECT_EQ(state.sperre, -1);
+}
+
+TEST(CoolDown, NeverWrapsAroundAfterVeryLongIdling) {
+    GameState state = testing::brett(kLuecken);
+    state.spalte = 3;
+    state.zeile = 4;
+    state.sperre = std::numeric_limits<std::int32_t>::min() + 1;
+    abkuehlen(state);
+    abkuehlen(state);
+    EXPECT_EQ(state.sperre, std::numeric_limits<std::int32_t>::min());
+    testing::ScriptedRandom zufall;
+    Effects effekte;
+    regelschritt(state, Input{false, false, false, true, false}, zufall, effekte);
+    EXPECT_EQ(state.spalte, 4); // moves are still allowed
 }
 
 } // namespace
