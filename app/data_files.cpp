@@ -1,0 +1,66 @@
+#include "app/data_files.h"
+
+#include <SDL.h>
+#include <cctype>
+#include <stdexcept>
+
+namespace tessarin::app {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> data_candidates() {
+    std::vector<fs::path> out;
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path bin(base);
+        SDL_free(base);
+        out.push_back((bin / ".." / "share" / "tessarin").lexically_normal());
+    }
+    out.emplace_back(TESSARIN_BUILD_DATA_DIR);
+    return out;
+}
+
+fs::path find_data_dir(const std::vector<fs::path>& candidates) {
+    std::string looked;
+    for (const auto& dir : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(dir / "pictures" / "pictures.txt", ec)) {
+            return dir;
+        }
+        looked += looked.empty() ? "" : ", ";
+        looked += (dir / "pictures" / "pictures.txt").string();
+    }
+    throw std::runtime_error("picture set not found (looked for " + looked + ")");
+}
+
+std::string file_url(const fs::path& absolute) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : absolute.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string home_page_address(const std::string& setting, const fs::path& data_dir) {
+    if (setting.empty()) {
+        return {};
+    }
+    const auto colon = setting.find(':');
+    const bool has_scheme =
+        colon != std::string::npos && colon > 0 &&
+        std::isalpha(static_cast<unsigned char>(setting[0])) &&
+        setting.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") == colon;
+    if (has_scheme) {
+        return setting;
+    }
+    return file_url(fs::absolute(data_dir / setting).lexically_normal());
+}
+
+} // namespace tessarin::app

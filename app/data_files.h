@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the program finds the files it ships with: the picture set and the page about the
+// game. Installed, they lie in <prefix>/share/tessarin next to <prefix>/bin; in the build tree
+// the build writes them into <build>/assets.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessarin::app {
+
+// The folders that may hold the data, most specific first.
+std::vector<std::filesystem::path> data_candidates();
+
+// The first candidate with a picture set (pictures/pictures.txt). Throws std::runtime_error
+// naming every folder looked at when there is none.
+std::filesystem::path find_data_dir(const std::vector<std::filesystem::path>& candidates);
+
+// The address to open for the configured home page: an address with a scheme ("https:",
+// "file:") as it stands, a relative path as the file address of that file in the data
+// folder, nothing for an empty setting.
+std::string home_page_address(const std::string& setting, const std::filesystem::path& data_dir);
+
+// A file address for an absolute path, with every byte outside the unreserved set and '/'
+// percent-encoded.
+std::string file_url(const std::filesystem::path& absolute);
+
+} // namespace tessarin::app

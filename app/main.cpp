@@ -1,0 +1,92 @@
+// Start-up: the start menu first, then the hidden game screen with the first game dealt, then
+// the message loop until the close mark (or closing the start menu) ends the program.
+
+#include "app/data_files.h"
+#include "game/game_screen.h"
+#include "menu/menu.h"
+#include "platform/draw/picture_set.h"
+#include "platform/ui/application.h"
+#include "platform/ui/font.h"
+#include "platform/ui/sdl_handles.h"
+#include "platform/ui/sdl_init.h"
+#include "rules/random_source.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tessarin;
+
+constexpr const char* kTitle = "Tessarin";
+// While only the start menu shows, the game's ticks change nothing but counters: tick
+// rarely and catch up. Once the game screen shows, presenting paces the ticks.
+constexpr auto kMenuTickInterval = 25ms;
+constexpr auto kGameTickInterval = 1ms;
+
+platform::SurfaceHandle load_icon(const std::filesystem::path& file) {
+    platform::SurfaceHandle icon(SDL_LoadBMP(file.string().c_str()));
+    if (!icon) {
+        throw std::runtime_error("cannot load the icon " + file.string() + ": " + SDL_GetError());
+    }
+    return icon;
+}
+
+int run() {
+    platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    const auto data_dir = app::find_data_dir(app::data_candidates());
+    const platform::PictureSet pictures(data_dir / "pictures");
+    const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
+    platform::FontCache fonts;
+
+    platform::Application application(kTitle);
+    rules::ClockRandom zufall;
+    game::TForm1* form1 = nullptr;
+
+    menu::MenuSettings settings;
+    settings.title = kTitle;
+    settings.icon = icon.get();
+    settings.title_picture = data_dir / "pictures" / "title.bmp";
+    settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir);
+    settings.show_game = [&] {
+        form1->Show();
+        application.set_tick_interval(kGameTickInterval);
+    };
+    settings.spieler_setzen = [&](int anzahl, const std::string& name1, const std::string& name2) {
+        form1->spieler_setzen(anzahl, name1, name2);
+    };
+    menu::TForm2 form2(application, settings);
+    form2.queue_form_create();
+
+    game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get());
+    form1 = &game_screen;
+    game_screen.FormCreate();
+
+    application.set_application_handler([&](const SDL_Event& event) {
+        game_screen.handle_application_event(event);
+        form2.handle_event(event);
+    });
+    application.set_tick(
+        [&](const platform::TickInfo& info) {
+            game_screen.timer(info);
+            form2.idle();
+        },
+        kMenuTickInterval);
+    form2.show();
+    return application.run();
+}
+
+} // namespace
+
+int main() {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarin: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,174 @@
+#include "game/game_screen.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace tessarin::game {
+
+namespace {
+
+// The close mark: the inner field of the boxed X, less its first column and row.
+bool on_close_mark(int x, int y) {
+    return x > 780 && x < 790 && y > 10 && y < 20;
+}
+
+} // namespace
+
+TForm1::TForm1(platform::Application& application, const platform::PictureSet& pictures,
+               platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
+               SDL_Surface* icon)
+    : application_(application), DXImageList1(pictures), zufall_(zufall),
+      window_(title, width, height, icon), DXDraw1(window_), labels_(fonts),
+      focus_(window_.handle()), DXInput1(keyboard_, focus_) {
+    application_.set_window_handler(window_.id(),
+                                    [this](const SDL_Event& e) { handle_window_event(e); });
+}
+
+void TForm1::FormCreate() {
+    rules::erster_deal(state_, zufall_);
+    Werte werte{};
+    for (int c = 1; c <= 8; ++c) {
+        for (int r = 1; r <= 8; ++r) {
+            werte[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r - 1)] =
+                state_.feld(c, r);
+        }
+    }
+    DXSpriteEngine1.emplace(DXImageList1, werte, state_.spalte, state_.zeile);
+}
+
+void TForm1::spieler_setzen(int anzahl, const std::string& name1, const std::string& name2) {
+    state_.anzahl_spieler = anzahl;
+    labels_.txt_spieler1.set_text(name1);
+    labels_.txt_spieler2.set_text(name2);
+    frame_changed_ = true;
+}
+
+void TForm1::Show() {
+    window_.show();
+    window_.take_focus();
+}
+
+void TForm1::timer(const platform::TickInfo& info) {
+    if (window_.shown_once()) {
+        DXTimer1Timer();
+        return;
+    }
+    for (auto n = info.elapsed.count(); n > 0; --n) {
+        DXTimer1Timer();
+    }
+}
+
+void TForm1::DXTimer1Timer() {
+    // 1. The cool-down goes down by one.
+    rules::abkuehlen(state_);
+    // 2. The input states of this tick.
+    DXInput1.update();
+    // 3. Moves, take and end test for the player to move.
+    effekte_.clear();
+    const bool spiel_beendet = rules::regelschritt(state_, eingabe(), zufall_, effekte_);
+    ausfuehren();
+    if (spiel_beendet) {
+        // The new board shows from the next tick on; the labels, which lie above the drawing
+        // surface, show the new series counters at once.
+        if (DXDraw1.ready()) {
+            labels_.draw(back_.surface());
+            DXDraw1.present(back_.surface());
+        }
+        return;
+    }
+    // 4. The computer answers for player 2 in one-player mode.
+    if (state_.anzahl_spieler == 1 && state_.am_zug == 2) {
+        effekte_.clear();
+        rules::Computerspieler(state_, zufall_, effekte_);
+        ausfuehren();
+    }
+    // 5. to 8. Animations, clear, draw, present.
+    zeichnen();
+}
+
+void TForm1::zeichnen() {
+    DXSpriteEngine1->move();
+    if (!window_.shown_once()) {
+        return; // nothing is drawn before the window has been shown
+    }
+    const int frame = DXSpriteEngine1->zeiger().animation.frame();
+    if (frame != zeiger_frame_) {
+        frame_changed_ = true;
+    }
+    if (!frame_changed_ && DXDraw1.ready()) {
+        // The same frame as last time: keep the pace without copying it again.
+        DXDraw1.present(back_.surface(), platform::FrameChange::unchanged);
+        return;
+    }
+    DXSpriteEngine1->draw(back_);
+    labels_.draw(back_.surface());
+    DXDraw1.present(back_.surface());
+    frame_changed_ = false;
+    zeiger_frame_ = frame;
+}
+
+rules::Input TForm1::eingabe() const {
+    const auto& states = DXInput1.states();
+    return {states.up(), states.down(), states.left(), states.right(), states.button(1)};
+}
+
+void TForm1::ausfuehren() {
+    if (effekte_.empty()) {
+        return;
+    }
+    frame_changed_ = true;
+    for (const auto& effekt : effekte_) {
+        std::visit(
+            [this](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, rules::PointerMoved>) {
+                    DXSpriteEngine1->set_zeiger_x(e.x / BoardView::cell_size);
+                    DXSpriteEngine1->set_zeiger_y(e.y / BoardView::cell_size);
+                } else if constexpr (std::is_same_v<E, rules::CellPicture>) {
+                    DXSpriteEngine1->set_wert(e.spalte, e.zeile, state_.feld(e.spalte, e.zeile));
+                } else if constexpr (std::is_same_v<E, rules::LabelText>) {
+                    labels_[e.label].set_text(e.text);
+                } else if constexpr (std::is_same_v<E, rules::LabelColour>) {
+                    labels_[e.label].set_text_colour(sdl_colour(e.colour));
+                } else if constexpr (std::is_same_v<E, rules::BoardDealt>) {
+                    for (int c = 1; c <= 8; ++c) {
+                        for (int r = 1; r <= 8; ++r) {
+                            DXSpriteEngine1->set_wert(c, r, e.wert(c, r));
+                        }
+                    }
+                }
+            },
+            effekt);
+    }
+}
+
+void TForm1::DXDraw1Click(int window_x, int window_y) {
+    // Where the system knows the cursor's screen position, the click counts where the
+    // cursor is now, less the window's position; elsewhere the click's own position.
+    int x = window_x;
+    int y = window_y;
+    int screen_x = 0;
+    int screen_y = 0;
+    if (SDL_GetGlobalMouseState(&screen_x, &screen_y) != 0 || screen_x != 0 || screen_y != 0) {
+        const SDL_Point origin = window_.position();
+        x = screen_x - origin.x;
+        y = screen_y - origin.y;
+    }
+    if (on_close_mark(x, y)) {
+        application_.terminate(0);
+    }
+}
+
+void TForm1::handle_window_event(const SDL_Event& event) {
+    DXDraw1.handle_event(event);
+    if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+        DXDraw1Click(event.button.x, event.button.y);
+    }
+}
+
+void TForm1::handle_application_event(const SDL_Event& event) {
+    DXInput1.handle_event(event);
+    DXDraw1.handle_event(event);
+}
+
+} // namespace tessarin::game

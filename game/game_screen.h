@@ -1,0 +1,82 @@
+#pragma once
+
+// The game screen: an 800 x 600 borderless window in which the board is played. Its timer
+// handler DXTimer1Timer is the frame step: once per tick it runs the rules, carries out their
+// display effects, and draws and presents the frame.
+
+#include "game/board_view.h"
+#include "game/labels.h"
+#include "platform/draw/back_surface.h"
+#include "platform/draw/picture_set.h"
+#include "platform/input/input_reader.h"
+#include "platform/ui/application.h"
+#include "platform/ui/font.h"
+#include "platform/ui/presenter.h"
+#include "platform/ui/window.h"
+#include "rules/rules.h"
+
+#include <SDL.h>
+#include <optional>
+#include <string>
+
+namespace tessarin::game {
+
+class TForm1 {
+public:
+    static constexpr int width = 800;
+    static constexpr int height = 600;
+
+    // Creates the hidden window and registers its events with the application. The pictures,
+    // fonts and random source must outlive the form.
+    TForm1(platform::Application& application, const platform::PictureSet& pictures,
+           platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
+           SDL_Surface* icon);
+
+    // The first deal; creates the 66 sprites.
+    void FormCreate();
+    // From the start menu's Start: the number of players and the names.
+    void spieler_setzen(int anzahl, const std::string& name1, const std::string& name2);
+    void Show();
+
+    // The application's idle tick. While the window has never been shown the ticks change
+    // nothing but the cool-down and the animation positions, so the application may tick
+    // rarely then: the elapsed milliseconds are caught up here, one frame step each.
+    void timer(const platform::TickInfo& info);
+    // The frame step of one tick.
+    void DXTimer1Timer();
+    // A click on the drawing surface: the close mark in the top-right corner ends the program.
+    void DXDraw1Click(int window_x, int window_y);
+    // Events that belong to no window: joysticks coming and going, render resets.
+    void handle_application_event(const SDL_Event& event);
+
+    const rules::GameState& state() const { return state_; }
+    const GameLabels& labels() const { return labels_; }
+    platform::Window& window() { return window_; }
+    const platform::BackSurface& back_surface() const { return back_; }
+
+private:
+    void handle_window_event(const SDL_Event& event);
+    rules::Input eingabe() const;
+    void ausfuehren(); // carries out the display effects of this tick, in order
+    void zeichnen();   // steps 5 to 8: move, clear, draw, present
+
+    platform::Application& application_;
+    const platform::PictureSet& DXImageList1;
+    rules::RandomSource& zufall_;
+    rules::GameState state_;
+    rules::Effects effekte_;
+
+    platform::Window window_;
+    platform::Presenter DXDraw1;
+    platform::BackSurface back_;
+    std::optional<BoardView> DXSpriteEngine1;
+    GameLabels labels_;
+    platform::SdlKeyboard keyboard_;
+    platform::SdlWindowFocus focus_;
+    platform::InputReader DXInput1;
+
+    bool frame_changed_ = true; // the frame differs from the last one presented
+    int zeiger_frame_ = -1;     // the pointer's frame in the last frame presented
+};
+
+} // namespace tessarin::game
