@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -77,7 +76,7 @@ int decode_status(int raw) {
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& env, const std::string& stdout_path,
-                 const std::string& stderr_path) {
+                 const std::string& stderr_path, int pass_as_fd3) {
     std::vector<std::string> args = argv;
     std::vector<std::string> envs = merged_environment(env);
     auto argp = pointers(args);
@@ -92,6 +91,9 @@ Process::Process(const std::vector<std::string>& argv,
     if (!stderr_path.empty()) {
         posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (pass_as_fd3 >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, pass_as_fd3, 3);
     }
     const int rc = posix_spawnp(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -171,29 +173,33 @@ int Image::count(int x, int y, int w, int h, Rgb colour) const {
 }
 
 XServer::XServer() {
-    for (int number = 90; number < 190 && !connection_; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        struct stat st {};
-        if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) {
-            continue;
-        }
-        display_ = ":" + std::to_string(number);
-        server_.emplace(std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24",
-                                                 "-nolisten", "tcp", "-noreset"},
-                        std::map<std::string, std::string>{}, "/dev/null", "/dev/null");
-        wait_until(
-            [&] {
-                connection_ = XOpenDisplay(display_.c_str());
-                return connection_ != nullptr || !server_->running();
-            },
-            10000ms);
-        if (!connection_) {
-            server_.reset();
-        }
+    // Xvfb picks a free display number itself and writes it to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("cannot create a pipe");
     }
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                             "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                    std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    display_ = ":" + number;
+    wait_until(
+        [&] {
+            connection_ = XOpenDisplay(display_.c_str());
+            return connection_ != nullptr;
+        },
+        10000ms);
     if (!connection_) {
-        throw std::runtime_error("cannot start Xvfb");
+        throw std::runtime_error("cannot connect to Xvfb on " + display_);
     }
 }
 

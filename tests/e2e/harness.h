@@ -22,7 +22,8 @@ bool wait_until(const std::function<bool()>& ready,
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            const std::string& stdout_path = {}, const std::string& stderr_path = {});
+            const std::string& stdout_path = {}, const std::string& stderr_path = {},
+            int pass_as_fd3 = -1);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -42,7 +42,8 @@ public:
                                 << (dir_ / "opened.txt").string() << "'\n";
         fs::permissions(launcher, fs::perms::owner_all);
         auto env = x.env();
-        env["PATH"] = (dir_ / "bin").string() + ":" + std::getenv("PATH");
+        const char* path = std::getenv("PATH");
+        env["PATH"] = (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
         process_.emplace(std::vector<std::string>{TESSARIN_PROGRAM}, env,
                          (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
     }
