@@ -127,6 +127,9 @@ void TForm2::StaticText3Click() {
 void TForm2::StaticText6Click() {
     name1 = Edit1.text();
     name2 = Edit2.text();
+    // The menu is done: no field keeps the focus for keys that might still come.
+    Edit1.set_focus(false);
+    Edit2.set_focus(false);
     window_.hide();
     if (settings_.show_game) {
         settings_.show_game();

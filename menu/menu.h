@@ -4,6 +4,7 @@
 // two players, edit their names and click Start. The menu then hides itself, shows the game
 // screen and hands it the number of players and the names.
 
+#include "menu/title_picture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit_field.h"
 #include "platform/ui/font.h"
