@@ -108,7 +108,11 @@ TEST_F(MenuCreateTest, QueuedCreationRunsInTheLoopAndItsErrorGoesToTheErrorHandl
     TempDir empty;
     PathOverride path(empty.path().string());
     std::vector<std::string> errors;
-    app.set_error_handler([&](const std::string& message) { errors.push_back(message); });
+    bool shown_at_error = true;
+    app.set_error_handler([&](const std::string& message) {
+        errors.push_back(message);
+        shown_at_error = menu->visible();
+    });
     int ticks = 0;
     app.set_tick([&](const platform::TickInfo&) {
         ++ticks;
@@ -126,12 +130,16 @@ TEST_F(MenuCreateTest, QueuedCreationRunsInTheLoopAndItsErrorGoesToTheErrorHandl
     });
     make("https://example.invalid/");
     menu->queue_form_create();
+    menu->show();
     EXPECT_TRUE(menu->StaticText6.visible()); // only queued so far
-    EXPECT_EQ(app.run(), 0);                  // ends with the close of the menu's window
+    EXPECT_FALSE(menu->visible()) << "the menu shows once it has been created";
+    EXPECT_EQ(app.run(), 0); // ends with the close of the menu's window
     EXPECT_TRUE(app.terminated());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("xdg-open"), std::string::npos) << errors[0];
     EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(shown_at_error) << "no unpainted menu behind the error box";
+    EXPECT_TRUE(menu->visible());
     EXPECT_EQ(menu->anzahl, 1);
     EXPECT_FALSE(menu->StaticText3.visible());
 }
