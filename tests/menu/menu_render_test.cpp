@@ -132,8 +132,10 @@ TEST_F(MenuRenderTest, EachStateShowsThePictureOnWhiteAndOnlyItsVisibleControls)
             all[i].visible = c.shown[i];
         }
         int wrong = 0;
+        int black = 0; // a window colour key of black would make these see-through
         for (int y = 0; y < frame.h; ++y) {
             for (int x = 0; x < frame.w; ++x) {
+                black += rgb_at(frame, x, y) == Rgb{0, 0, 0} ? 1 : 0;
                 bool covered = false;
                 for (const ControlLook& look : all) {
                     covered = covered || (look.visible && inside(look.rect, x, y));
@@ -147,6 +149,7 @@ TEST_F(MenuRenderTest, EachStateShowsThePictureOnWhiteAndOnlyItsVisibleControls)
             }
         }
         EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(black, 0);
 
         // Each visible control: its background fills the rectangle's bottom row and its white
         // text shows, aligned as the control says.
