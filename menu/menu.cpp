@@ -127,6 +127,9 @@ void TForm2::StaticText3Click() {
 void TForm2::StaticText6Click() {
     name1 = Edit1.text();
     name2 = Edit2.text();
+    // The menu is done: no field keeps the focus for keys that might still come.
+    Edit1.set_focus(false);
+    Edit2.set_focus(false);
     window_.hide();
     if (settings_.show_game) {
         settings_.show_game();
@@ -139,23 +142,53 @@ void TForm2::StaticText6Click() {
     }
 }
 
-void TForm2::queue_form_create() {
-    if (form_create_event_ == 0) {
+namespace {
+// The menu's own queued steps (SDL_UserEvent::code).
+constexpr Sint32 step_form_create = 0;
+constexpr Sint32 step_show = 1;
+} // namespace
+
+void TForm2::queue_own_event(Sint32 step) {
+    if (own_event_ == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         if (type == static_cast<Uint32>(-1)) {
-            throw platform::SdlError("Cannot register the start menu's creation event");
+            throw platform::SdlError("Cannot register the start menu's event");
         }
-        form_create_event_ = type;
+        own_event_ = type;
     }
     SDL_Event event{};
-    event.type = form_create_event_;
+    event.type = own_event_;
+    event.user.code = step;
     event.user.windowID = window_.id();
     if (SDL_PushEvent(&event) != 1) {
-        throw platform::SdlError("Cannot queue the start menu's creation");
+        throw platform::SdlError("Cannot queue a step of the start menu");
     }
 }
 
+void TForm2::run_own_event(Sint32 step) {
+    if (step == step_form_create && create_queued_) {
+        create_queued_ = false;
+        if (show_after_create_) {
+            // Queued before FormCreate runs, so it comes after a possible error box.
+            show_after_create_ = false;
+            queue_own_event(step_show);
+        }
+        FormCreate();
+    } else if (step == step_show) {
+        show();
+    }
+}
+
+void TForm2::queue_form_create() {
+    queue_own_event(step_form_create);
+    create_queued_ = true;
+}
+
 void TForm2::show() {
+    if (create_queued_) {
+        show_after_create_ = true;
+        return;
+    }
     window_.show();
     changed_ = true;
 }
@@ -186,8 +219,8 @@ void TForm2::handle_event(const SDL_Event& event) {
         }
         break;
     default:
-        if (form_create_event_ != 0 && event.type == form_create_event_) {
-            FormCreate();
+        if (own_event_ != 0 && event.type == own_event_) {
+            run_own_event(event.user.code);
         }
         break;
     }

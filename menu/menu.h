@@ -4,6 +4,7 @@
 // two players, edit their names and click Start. The menu then hides itself, shows the game
 // screen and hands it the number of players and the names.
 
+#include "menu/title_picture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit_field.h"
 #include "platform/ui/font.h"
@@ -70,6 +71,8 @@ public:
     // then shows in the application's error box and the loop goes on. Call before run().
     void queue_form_create();
 
+    // Shows the window. While a queued FormCreate has not run yet, the window comes only after
+    // it (and after its error box, if any), as a form shows once it has been created.
     void show();
     bool visible() const { return window_.visible(); }
     platform::Window& window() { return window_; }
@@ -119,6 +122,8 @@ private:
     platform::EditField* focused_field();
     void focus(platform::EditField* field, bool select_all);
     void focus_next(bool backwards);
+    void queue_own_event(Sint32 step);
+    void run_own_event(Sint32 step);
 
     using ClickHandler = void (TForm2::*)();
     struct Clickable {
@@ -130,7 +135,9 @@ private:
     std::array<Clickable, 3> clickables_;
     const Clickable* pressed_ = nullptr; // where the left button went down
     bool enter_pressed_ = false;         // Enter went down in a name field
-    Uint32 form_create_event_ = 0;
+    Uint32 own_event_ = 0;               // SDL event type of the menu's own queued steps
+    bool create_queued_ = false;
+    bool show_after_create_ = false;
     bool changed_ = true;
     bool caret_drawn_ = false;
 };
