@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -31,13 +32,28 @@ constexpr auto kGameTickInterval = 1ms;
 platform::SurfaceHandle load_icon(const std::filesystem::path& file) {
     platform::SurfaceHandle icon(SDL_LoadBMP(file.string().c_str()));
     if (!icon) {
+        if (!std::filesystem::exists(file)) {
+            throw std::runtime_error("icon " + file.string() + " not found");
+        }
         throw std::runtime_error("cannot load the icon " + file.string() + ": " + SDL_GetError());
     }
     return icon;
 }
 
+// SDL falls back to its offscreen driver when no window system answers; a player would then
+// see nothing at all. Only a driver asked for by name (tests) may be a headless one.
+void require_display() {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool headless = driver.empty() || driver == "offscreen" || driver == "dummy";
+    if (headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        throw std::runtime_error("no display found: start the game inside a desktop session "
+                                 "(X11 with DISPLAY set, or Wayland with WAYLAND_DISPLAY set)");
+    }
+}
+
 int run() {
     platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    require_display();
     const auto data_dir = app::find_data_dir(app::data_candidates());
     const platform::PictureSet pictures(data_dir / "pictures");
     const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");

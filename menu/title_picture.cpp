@@ -1,6 +1,7 @@
 #include "menu/title_picture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tessarin::menu {
 
@@ -24,6 +25,10 @@ void require_xrgb(const SDL_Surface& surface) {
 platform::SurfaceHandle load_title_picture(const std::filesystem::path& file) {
     const platform::SurfaceHandle loaded(SDL_LoadBMP(file.string().c_str()));
     if (!loaded) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            throw TitlePictureError("Title picture \"" + file.string() + "\" not found");
+        }
         throw TitlePictureError("Cannot read the title picture \"" + file.string() +
                                 "\": " + SDL_GetError());
     }

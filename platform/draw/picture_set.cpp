@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -64,6 +65,10 @@ PictureItem load_item(const std::filesystem::path& directory, const TableLine& l
     const auto path = directory / line.file;
     SurfacePtr loaded(SDL_LoadBMP(path.string().c_str()));
     if (!loaded) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            throw PictureSetError("Picture file '" + path.string() + "' not found");
+        }
         throw PictureSetError("Cannot load picture '" + path.string() + "': " + SDL_GetError());
     }
     try {
