@@ -122,7 +122,7 @@ TEST_F(BrokenPictureSetTest, MessagesNameTheFileAtFault) {
     };
     const std::string dir = files_.directory().string();
     const Case cases[] = {
-        {"leer nichts.bmp 0 0 1 1113856\n", "Cannot load picture '" + dir + "/nichts.bmp'"},
+        {"leer nichts.bmp 0 0 1 1113856\n", "Picture file '" + dir + "/nichts.bmp' not found"},
         {"# ok\nleer leer.bmp 0 0 1\n", dir + "/pictures.txt:2: expected"},
         {"leer leer.bmp 0 0 2 1113856\n", dir + "/pictures.txt:1: expected"},
         {"leer leer.bmp -60 0 1 1113856\n", dir + "/pictures.txt:1: expected"},
