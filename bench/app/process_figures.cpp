@@ -1,0 +1,142 @@
+// Whole-process figures of the real program under a private Xvfb, side by side with a bare SDL
+// loop that clears, uploads and presents an 800 x 600 frame every refresh period:
+//   CPU while playing with nothing held, while inactive and with only the start menu shown,
+//   time from start to the first menu frame, and peak resident memory.
+//
+//   tessarin_process_figures [seconds per measurement]
+
+#include "tests/e2e/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarin::e2e;
+namespace fs = std::filesystem;
+
+// CPU time of all the process's threads in seconds (scheduler statistics, nanoseconds).
+double cpu_seconds(int pid) {
+    double total = 0;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        in >> ns;
+        total += ns / 1e9;
+    }
+    return total;
+}
+
+long status_kb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atol(line.c_str() + field.size() + 1);
+        }
+    }
+    return 0;
+}
+
+// Per cent of one core used by the process over `seconds`.
+double cpu_share(Process& p, double seconds) {
+    const double before = cpu_seconds(p.pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (cpu_seconds(p.pid()) - before) / wall;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    XServer x;
+    const auto env = x.env();
+
+    // The bare loop.
+    double bare = 0;
+    {
+        Process probe({TESSARIN_PROBE, "bare-vsync:opengl", std::to_string(seconds + 3)}, env,
+                      "/dev/null", "/dev/null");
+        wait_until([&] { return x.find_window(800, 600).has_value(); });
+        std::this_thread::sleep_for(1s);
+        bare = cpu_share(probe, seconds);
+        probe.wait_for_exit(10s);
+    }
+
+    // The program, with a stand-in browser launcher.
+    const fs::path bin =
+        fs::temp_directory_path() / ("tessarin-figures-" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    auto program_env = env;
+    program_env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+
+    const auto started = std::chrono::steady_clock::now();
+    Process game({TESSARIN_PROGRAM}, program_env, "/dev/null", "/dev/null");
+    std::optional<WindowGeometry> menu;
+    wait_until(
+        [&] {
+            menu = x.find_window(638, 476);
+            if (!menu) {
+                return false;
+            }
+            const Image img = x.grab();
+            return img.at(menu->x + 10, menu->y + 10) == Rgb{255, 255, 255};
+        },
+        10s);
+    const double first_frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::this_thread::sleep_for(1s);
+    const double menu_cpu = cpu_share(game, seconds);
+
+    x.click(menu->x + 344, menu->y + 264); // "2"
+    std::this_thread::sleep_for(300ms);
+    x.click(menu->x + 388, menu->y + 378); // Start
+    wait_until([&] { return x.find_window(800, 600).has_value(); });
+    std::this_thread::sleep_for(1s);
+    const double playing_cpu = cpu_share(game, seconds);
+
+    // Another program takes the focus: the game stops ticking.
+    double inactive_cpu = 0;
+    {
+        Process other({TESSARIN_PROBE, "idle:1000", std::to_string(seconds + 3)}, env, "/dev/null",
+                      "/dev/null");
+        std::this_thread::sleep_for(1500ms);
+        inactive_cpu = cpu_share(game, seconds);
+        other.wait_for_exit(10s);
+    }
+    const long peak_kb = status_kb(game.pid(), "VmHWM");
+    const auto game_window = x.find_window(800, 600);
+    x.xdotool({"windowfocus", std::to_string(game_window->id)});
+    std::this_thread::sleep_for(300ms);
+    x.click(game_window->x + 785, game_window->y + 15);
+    const auto status = game.wait_for_exit(5s);
+    fs::remove_all(bin);
+
+    std::printf("bare SDL loop (opengl, vsync)     CPU %6.2f %% of a core\n", bare);
+    std::printf(
+        "playing, nothing held             CPU %6.2f %% of a core  (%.2f x the bare loop)\n",
+        playing_cpu, playing_cpu / bare);
+    std::printf("start menu only                   CPU %6.2f %% of a core\n", menu_cpu);
+    std::printf("inactive (another window in front) CPU %6.2f %% of a core\n", inactive_cpu);
+    std::printf("start to first menu frame         %6.0f ms (polled screenshots)\n",
+                first_frame_ms);
+    std::printf("peak resident memory              %6.1f MB\n",
+                static_cast<double>(peak_kb) / 1024);
+    std::printf("exit status after the close mark  %d\n", status.value_or(-1));
+    return 0;
+}
