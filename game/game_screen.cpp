@@ -161,6 +161,12 @@ void TForm1::DXDraw1Click(int window_x, int window_y) {
 
 void TForm1::handle_window_event(const SDL_Event& event) {
     DXDraw1.handle_event(event);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        // A window manager's close command: the start menu is hidden for good by now, so a
+        // game screen that merely hid itself would leave a program nobody can reach.
+        application_.terminate(0);
+        return;
+    }
     if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
         DXDraw1Click(event.button.x, event.button.y);
     }
