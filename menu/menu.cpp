@@ -191,6 +191,7 @@ void TForm2::show() {
     }
     window_.show();
     changed_ = true;
+    idle(); // the first frame at once, not at the next tick
 }
 
 void TForm2::handle_event(const SDL_Event& event) {
