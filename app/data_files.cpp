@@ -13,7 +13,7 @@ std::vector<fs::path> data_candidates() {
     if (char* base = SDL_GetBasePath()) {
         const fs::path bin(base);
         SDL_free(base);
-        out.push_back((bin / ".." / "share" / "tessarin").lexically_normal());
+        out.push_back((bin / TESSARIN_DATA_FROM_BIN).lexically_normal());
     }
     out.emplace_back(TESSARIN_BUILD_DATA_DIR);
     return out;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the program finds the files it ships with: the picture set and the page about the
-// game. Installed, they lie in <prefix>/share/tessarin next to <prefix>/bin; in the build tree
-// the build writes them into <build>/assets.
+// game. Installed, they lie in <prefix>/share/tessarin beside <prefix>/bin (the build knows the
+// way from the one to the other); in the build tree the build writes them into <build>/assets.
 
 #include <filesystem>
 #include <string>

@@ -1,0 +1,101 @@
+// What `cmake --install` puts where: the program, its pictures and page, the desktop entry and
+// the icon in the hicolor theme.
+
+#include "tests/e2e/harness.h"
+#include "tests/install/installation.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <string>
+
+namespace tessarin::install_test {
+namespace {
+
+const fs::path kPictureDir = TESSARIN_PICTURE_DIR;
+
+struct PngSize {
+    std::uint32_t width = 0, height = 0;
+};
+
+// Width and height from a PNG's header chunk, which follows the 8-byte signature.
+PngSize png_size(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return {};
+    }
+    const auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
+    const auto program = prefix() / "bin" / "tessarin";
+    ASSERT_TRUE(fs::is_regular_file(program));
+    EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
+
+    // Every file the build drew is installed as it is, the ones start-up needs among them.
+    const auto pictures = data_dir() / "pictures";
+    for (const char* name : {"pictures.txt", "title.bmp", "icon16.bmp", "icon32.bmp",
+                             "tessarin-16.png", "tessarin-32.png", "zeiger.bmp", "metall.bmp"}) {
+        EXPECT_TRUE(fs::is_regular_file(pictures / name)) << name;
+    }
+    int drawn = 0;
+    for (const auto& entry : fs::directory_iterator(kPictureDir)) {
+        const auto installed = pictures / entry.path().filename();
+        ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+        EXPECT_EQ(read_file(installed), read_file(entry.path())) << installed;
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 31) << "the build's picture folder looks incomplete";
+
+    EXPECT_EQ(read_file(data_dir() / "about.html"),
+              read_file(fs::path(TESSARIN_SOURCE_DIR) / "app" / "about.html"));
+
+    for (const std::uint32_t size : {16u, 32u}) {
+        const auto dim = std::to_string(size);
+        const auto icon =
+            prefix() / "share" / "icons" / "hicolor" / (dim + "x" + dim) / "apps" / "tessarin.png";
+        ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
+        const std::string bytes = read_file(icon);
+        EXPECT_EQ(bytes, read_file(kPictureDir / ("tessarin-" + dim + ".png"))) << icon;
+        const PngSize got = png_size(bytes);
+        EXPECT_EQ(got.width, size) << icon;
+        EXPECT_EQ(got.height, size) << icon;
+    }
+}
+
+TEST_F(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
+    const auto entry = prefix() / "share" / "applications" / "tessarin.desktop";
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    const auto keys = desktop_entry_keys(read_file(entry));
+    const auto key = [&](const std::string& name) {
+        const auto it = keys.find(name);
+        return it == keys.end() ? std::string("(missing)") : it->second;
+    };
+    EXPECT_EQ(key("Type"), "Application");
+    EXPECT_EQ(key("Name"), "Tessarin");
+    EXPECT_EQ(key("Exec"), "tessarin");
+    EXPECT_EQ(key("Icon"), "tessarin");
+    EXPECT_EQ(key("Categories"), "Game;BoardGame;");
+    EXPECT_NE(key("Comment"), "(missing)");
+    EXPECT_GE(key("Comment").size(), 10u) << "a short sentence about the game";
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / key("Exec")));
+
+    const std::string validator = TESSARIN_DESKTOP_FILE_VALIDATE;
+    if (validator.empty()) {
+        std::cout << "desktop-file-validate not found (package desktop-file-utils): "
+                     "checked the keys only\n";
+        return;
+    }
+    std::string report;
+    EXPECT_EQ(e2e::run({validator, entry.string()}, {}, &report), 0) << report;
+    EXPECT_EQ(report, "") << "desktop-file-validate has remarks";
+}
+
+} // namespace
+} // namespace tessarin::install_test
