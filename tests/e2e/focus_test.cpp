@@ -24,12 +24,13 @@ bool game_ticks(const XServer& x, const WindowGeometry& game) {
 }
 
 // The game window stops changing once the program has seen the focus go (SDL reports a focus
-// loss a little later than X); true when two grabs a few frames apart are equal.
+// loss a little later than X); true when two grabs apart by more than a pointer frame's time
+// even at a slow frame rate are equal.
 bool game_settles(const XServer& x, const WindowGeometry& game) {
     return wait_until(
         [&] {
             const Image before = x.grab();
-            std::this_thread::sleep_for(150ms);
+            std::this_thread::sleep_for(400ms);
             return game_pixels_changed(before, x.grab(), game) == 0;
         },
         5000ms);

@@ -39,6 +39,50 @@ const std::vector<std::string> kOtherKeys = {
     "Home",   "End",    "Escape", "F1",     "1",         "2",         "Num_Lock",
     "ctrl+a", "alt+F4", "KP_5",   "Insert", "Prior",     "Next",      "minus"};
 
+// A point worth clicking at, in window coordinates.
+struct Spot {
+    int x = 0;
+    int y = 0;
+};
+
+// The start menu's "1", "2", name fields and Start.
+const std::vector<Spot> kMenuSpots = {{320, 264}, {344, 264}, {360, 288}, {360, 312}, {388, 378}};
+
+// Board cells, the labels, and next to the close mark.
+std::vector<Spot> game_spots() {
+    std::vector<Spot> spots;
+    for (int c = 1; c <= 8; ++c) {
+        spots.push_back({c * 60 + 30, c * 60 + 30});
+        spots.push_back({c * 60 + 30, (9 - c) * 60 + 30});
+    }
+    for (const int y : {90, 140, 230, 280, 381, 406, 431, 456}) {
+        spots.push_back({672, y});
+    }
+    spots.push_back({760, 15});
+    spots.push_back({785, 40});
+    return spots;
+}
+
+// A sanitizer's runtime keeps freed memory in quarantine and maps terabytes of shadow
+// memory: its resident memory grows by design, so the bound on it does not apply.
+bool sanitized(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0 && std::stol(line.substr(7)) > (1L << 30)) {
+            return true; // more than 1 TiB of address space
+        }
+    }
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    while (std::getline(maps, line)) {
+        if (line.find("libasan") != std::string::npos ||
+            line.find("libtsan") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class Monkey {
 public:
     Monkey(const XServer& x, std::uint32_t seed, const std::string& log_path)
@@ -46,26 +90,27 @@ public:
         log_ << "seed " << seed << "\n";
     }
 
-    // One batch of random input over the window, as one xdotool command chain; `game_keys`
-    // is the share of keys the game listens to.
-    void batch(const WindowGeometry& win, double game_keys) {
+    // One batch of random input over the window, as one xdotool command chain: clicks (half
+    // of them near one of the `spots`, window coordinates), taps and held keys; `game_keys` is
+    // the share of keys the game listens to.
+    void batch(const WindowGeometry& win, const std::vector<Spot>& spots, double game_keys) {
         std::vector<std::string> args;
-        const int n = pick(1, 6);
+        const int n = pick(3, 10);
         for (int i = 0; i < n; ++i) {
             const int kind = pick(0, 99);
-            if (kind < 30) {
-                click(win, args);
-            } else if (kind < 65) {
+            if (kind < 35) {
+                click(win, spots, args);
+            } else if (kind < 70) {
                 args.insert(args.end(), {"key", "--delay", "0", key(game_keys)});
                 ++events_;
             } else {
                 // Held for a while, then released within the same chain: no key stays down.
                 const std::string k = key(game_keys);
                 args.insert(args.end(),
-                            {"keydown", k, "sleep", seconds(pick(20, 450)), "keyup", k});
+                            {"keydown", k, "sleep", seconds(pick(20, 200)), "keyup", k});
                 events_ += 2;
             }
-            args.insert(args.end(), {"sleep", seconds(pick(0, 120))});
+            args.insert(args.end(), {"sleep", seconds(pick(0, 30))});
         }
         run(args);
     }
@@ -114,13 +159,21 @@ private:
         return text;
     }
 
-    void click(const WindowGeometry& win, std::vector<std::string>& args) {
+    void click(const WindowGeometry& win, const std::vector<Spot>& spots,
+               std::vector<std::string>& args) {
         int x = 0;
         int y = 0;
         do {
-            // Mostly inside the window, now and then a little outside it.
-            x = pick(-20, win.width + 19);
-            y = pick(-20, win.height + 19);
+            if (!spots.empty() && chance(50)) {
+                const Spot& spot =
+                    spots[static_cast<std::size_t>(pick(0, static_cast<int>(spots.size()) - 1))];
+                x = spot.x + pick(-8, 8);
+                y = spot.y + pick(-6, 6);
+            } else {
+                // Mostly inside the window, now and then a little outside it.
+                x = pick(-20, win.width + 19);
+                y = pick(-20, win.height + 19);
+            }
         } while (near_close_mark(x, y));
         const int button = chance(85) ? 1 : pick(2, 3);
         args.insert(args.end(), {"mousemove", std::to_string(win.x + x), std::to_string(win.y + y),
@@ -179,8 +232,9 @@ TEST(MonkeySoak, RandomInputOverMenuAndGameThenTheCloseMark) {
     // or the menu's share of the time is over.
     const auto menu = wait_for_menu(x);
     ASSERT_TRUE(menu) << "the start menu did not show";
+    const bool under_sanitizer = sanitized(program.process().pid());
     while (Clock::now() - start < menu_time && !x.find_window(kGameW, kGameH)) {
-        monkey.batch(*menu, 0.3);
+        monkey.batch(*menu, kMenuSpots, 0.3);
         if (monkey.chance(20)) {
             monkey.type_name();
         }
@@ -208,8 +262,9 @@ TEST(MonkeySoak, RandomInputOverMenuAndGameThenTheCloseMark) {
     long warm_events = 0;
     long peak_rss = 0;
     auto next_sample = game_start;
+    const std::vector<Spot> spots = game_spots();
     while (Clock::now() - start < total) {
-        monkey.batch(*game, 0.8);
+        monkey.batch(*game, spots, 0.8);
         if (monkey.chance(4)) {
             monkey.focus_away(other, game->id);
         }
@@ -245,8 +300,12 @@ TEST(MonkeySoak, RandomInputOverMenuAndGameThenTheCloseMark) {
 
     const double growth = (static_cast<double>(*end_rss) - static_cast<double>(*warm_rss)) /
                           static_cast<double>(*warm_rss);
-    EXPECT_LE(std::abs(growth), 0.10) << "resident memory went from " << *warm_rss << " KiB to "
-                                      << *end_rss << " KiB; log " << log_path;
+    if (under_sanitizer) {
+        std::printf("monkey soak: sanitized program, resident memory not bounded\n");
+    } else {
+        EXPECT_LE(std::abs(growth), 0.10) << "resident memory went from " << *warm_rss << " KiB to "
+                                          << *end_rss << " KiB; log " << log_path;
+    }
     std::printf(
         "monkey soak: %ld ms, %ld input events (%ld after warm-up), rss %ld KiB after "
         "warm-up of %lld s, %ld KiB at the end, peak %ld KiB\n",
