@@ -40,14 +40,24 @@ platform::SurfaceHandle load_icon(const std::filesystem::path& file) {
     return icon;
 }
 
+// What became of a window system's address variable: not set, or set and not answering.
+std::string display_variable(const char* name) {
+    const char* value = SDL_getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::string(name) + " is not set";
+    }
+    return std::string(name) + "=" + value + " does not answer";
+}
+
 // SDL falls back to its offscreen driver when no window system answers; a player would then
 // see nothing at all. Only a driver asked for by name (tests) may be a headless one.
 void require_display() {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool headless = driver.empty() || driver == "offscreen" || driver == "dummy";
     if (headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        throw std::runtime_error("no display found: start the game inside a desktop session "
-                                 "(X11 with DISPLAY set, or Wayland with WAYLAND_DISPLAY set)");
+        throw std::runtime_error("no display found (" + display_variable("DISPLAY") + ", " +
+                                 display_variable("WAYLAND_DISPLAY") +
+                                 "): start the game inside a desktop session");
     }
 }
 

@@ -1,9 +1,31 @@
 #include "game/board_view.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace tessarin::game {
 namespace {
+
+constexpr int kZeigerFrames = 4;
+
+// Every picture the board can come to show, with the frames its animation runs through. A
+// damaged picture set is reported here, at start-up, rather than by every tick that would
+// draw the picture.
+void check_pictures(const platform::PictureSet& pictures) {
+    const auto require = [&](const std::string& name, int frames) {
+        const platform::PictureItem& item = pictures.find(name);
+        if (item.frame_count() < frames) {
+            throw platform::PictureSetError("Image '" + name + "' holds " +
+                                            std::to_string(item.frame_count()) + " of its " +
+                                            std::to_string(frames) + " frames");
+        }
+    };
+    for (int wert = -11; wert <= 11; ++wert) {
+        require(BoardView::picture_name(wert), 1); // 0: the empty cell
+    }
+    require("zeiger", kZeigerFrames);
+    require("metall", 1);
+}
 
 void take_picture(platform::Sprite& sprite, const platform::PictureItem& item) {
     sprite.picture = &item;
@@ -16,6 +38,7 @@ void take_picture(platform::Sprite& sprite, const platform::PictureItem& item) {
 BoardView::BoardView(const platform::PictureSet& pictures, const Werte& werte, int spalte,
                      int zeile)
     : pictures_(pictures) {
+    check_pictures(pictures_);
     for (int c = 1; c <= 8; ++c) {
         for (int r = 1; r <= 8; ++r) {
             auto& stein = engine_.create<TStein>();
@@ -34,7 +57,8 @@ BoardView::BoardView(const platform::PictureSet& pictures, const Werte& werte, i
     take_picture(*zeiger_, pictures_.find("zeiger"));
     zeiger_->x = spalte * cell_size;
     zeiger_->y = zeile * cell_size;
-    zeiger_->animation = {.count = 4, .looped = true, .speed = 0.15, .position = 0, .first = 0};
+    zeiger_->animation = {
+        .count = kZeigerFrames, .looped = true, .speed = 0.15, .position = 0, .first = 0};
     zeiger_->set_depth(2);
 
     hintergrund_ = &engine_.create<TBackg>();

@@ -21,7 +21,8 @@ public:
 
     // Creates the stones column by column (rows 1..8 each), then the pointer on
     // (spalte, zeile), then the background. `pictures` must outlive the view; throws
-    // platform::ImageNotFound when a picture is missing.
+    // platform::ImageNotFound when a picture the board can show is missing from the set, and
+    // platform::PictureSetError when one holds fewer frames than its animation shows.
     BoardView(const platform::PictureSet& pictures, const Werte& werte, int spalte, int zeile);
 
     // The stone takes `wert` and the picture named after it; its size and place stay.

@@ -219,6 +219,11 @@ void TForm2::handle_event(const SDL_Event& event) {
             changed_ = true;
         }
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The window lost what it showed: the next idle presents the menu again.
+        changed_ = true;
+        break;
     default:
         if (own_event_ != 0 && event.type == own_event_) {
             run_own_event(event.user.code);

@@ -34,7 +34,8 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
 
 namespace {
 
-std::vector<std::string> merged_environment(const std::map<std::string, std::string>& env) {
+std::vector<std::string> merged_environment(const std::map<std::string, std::string>& env,
+                                            const std::vector<std::string>& unset) {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry(*e);
@@ -42,6 +43,9 @@ std::vector<std::string> merged_environment(const std::map<std::string, std::str
         if (eq != std::string::npos) {
             all[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
+    }
+    for (const auto& key : unset) {
+        all.erase(key);
     }
     for (const auto& [key, value] : env) {
         all[key] = value;
@@ -76,9 +80,10 @@ int decode_status(int raw) {
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& env, const std::string& stdout_path,
-                 const std::string& stderr_path, int pass_as_fd3) {
+                 const std::string& stderr_path, int pass_as_fd3,
+                 const std::vector<std::string>& unset) {
     std::vector<std::string> args = argv;
-    std::vector<std::string> envs = merged_environment(env);
+    std::vector<std::string> envs = merged_environment(env, unset);
     auto argp = pointers(args);
     auto envp = pointers(envs);
     posix_spawn_file_actions_t actions;
@@ -158,6 +163,29 @@ int run(const std::vector<std::string>& argv, const std::map<std::string, std::s
     }
     unlink(path);
     return status.value_or(-1);
+}
+
+std::optional<long> resident_kib(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return std::nullopt;
+}
+
+int Image::differing(const Image& other, int x, int y, int w, int h) const {
+    int n = 0;
+    for (int yy = y; yy < y + h; ++yy) {
+        for (int xx = x; xx < x + w; ++xx) {
+            if (!(at(xx, yy) == other.at(xx, yy))) {
+                ++n;
+            }
+        }
+    }
+    return n;
 }
 
 int Image::count(int x, int y, int w, int h, Rgb colour) const {
@@ -316,6 +344,38 @@ std::optional<WindowGeometry> XServer::find_window(int width, int height) const 
         }
     }
     return std::nullopt;
+}
+
+unsigned long XServer::create_window(int x, int y, int width, int height) {
+    auto* dpy = static_cast<Display*>(connection_);
+    const int screen = DefaultScreen(dpy);
+    const Window w = XCreateSimpleWindow(
+        dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, BlackPixel(dpy, screen), WhitePixel(dpy, screen));
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    // Mapping is asynchronous: the window can only take the focus once it is viewable.
+    wait_until(
+        [&] {
+            XWindowAttributes attrs{};
+            return XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable;
+        },
+        5000ms);
+    return w;
+}
+
+void XServer::focus_window(unsigned long id) const {
+    auto* dpy = static_cast<Display*>(connection_);
+    XSetInputFocus(dpy, id, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+}
+
+unsigned long XServer::focused_window() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    return focus;
 }
 
 int XServer::xdotool(const std::vector<std::string>& args) const {

@@ -21,9 +21,11 @@ bool wait_until(const std::function<bool()>& ready,
 // A child process started without a shell. The destructor kills it if it still runs.
 class Process {
 public:
+    // The child gets this process's environment without the variables named in `unset`, with
+    // `env` added.
     Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             const std::string& stdout_path = {}, const std::string& stderr_path = {},
-            int pass_as_fd3 = -1);
+            int pass_as_fd3 = -1, const std::vector<std::string>& unset = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -38,6 +40,10 @@ private:
     int pid_ = -1;
     std::optional<int> status_;
 };
+
+// The resident memory of a running process in KiB (VmRSS of /proc/PID/status); nullopt when
+// the process is gone.
+std::optional<long> resident_kib(int pid);
 
 // Runs a command to its end and returns its exit status; standard output lands in `out`.
 int run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -56,6 +62,8 @@ struct Image {
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     // How many pixels of the rectangle equal `colour`.
     int count(int x, int y, int w, int h, Rgb colour) const;
+    // How many pixels of the rectangle differ between this image and `other` (same size).
+    int differing(const Image& other, int x, int y, int w, int h) const;
 };
 
 struct WindowGeometry {
@@ -86,6 +94,14 @@ public:
     std::optional<WindowGeometry> find_window(int width, int height) const;
     // Every mapped top-level window (message boxes included).
     std::vector<WindowGeometry> mapped_windows() const;
+
+    // A plain window of the test's own, mapped at once; it can take the input focus away
+    // from the program. Destroyed with the server connection.
+    unsigned long create_window(int x, int y, int width, int height);
+    // Moves the input focus to this window (without a window manager nothing else does).
+    void focus_window(unsigned long id) const;
+    // The window that has the input focus (0 for none, 1 for PointerRoot).
+    unsigned long focused_window() const;
 
     // xdotool with the given arguments against this server; its exit status.
     int xdotool(const std::vector<std::string>& args) const;
