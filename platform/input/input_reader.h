@@ -22,7 +22,8 @@ public:
     void update();
     const InputStates& states() const { return states_; }
 
-    // Forward SDL_JOYDEVICEADDED / SDL_JOYDEVICEREMOVED here; other events are ignored.
+    // Joysticks attached or removed are picked up or dropped by the next update(); device
+    // events forwarded here are handled as well, other events are ignored.
     void handle_event(const SDL_Event& event) { joystick_.handle_event(event); }
     bool joystick_open() const { return joystick_.is_open(); }
 

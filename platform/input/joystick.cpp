@@ -47,6 +47,12 @@ InputStates joystick_states(SDL_Joystick* joystick) {
 
 FirstJoystick::FirstJoystick() {
     subsystem_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (subsystem_) {
+        // The reader polls the joystick once per tick. With SDL's joystick events on, SDL
+        // would instead wake the event loop every millisecond while a joystick is attached,
+        // also while the game waits inactive.
+        SDL_JoystickEventState(SDL_IGNORE);
+    }
     if (subsystem_ && SDL_NumJoysticks() > 0) {
         open(0);
     }
@@ -77,10 +83,19 @@ void FirstJoystick::handle_event(const SDL_Event& event) {
 }
 
 InputStates FirstJoystick::read() {
-    if (joystick_ == nullptr) {
+    if (!subsystem_) {
         return {};
     }
-    SDL_JoystickUpdate();
+    SDL_JoystickUpdate(); // also notices joysticks attached or removed since the last tick
+    if (joystick_ == nullptr) {
+        if (SDL_NumJoysticks() == 0) {
+            return {};
+        }
+        open(0);
+        if (joystick_ == nullptr) {
+            return {};
+        }
+    }
     if (!SDL_JoystickGetAttached(joystick_)) {
         // Removed without its event reaching us: drop it and take the next one, if any.
         close();

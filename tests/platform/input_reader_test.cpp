@@ -232,6 +232,7 @@ TEST_F(VirtualJoystickTest, PicksUpAndDropsAJoystickWhileRunning) {
 
     attach();
     forward_events(reader);
+    reader.update(); // the next tick picks the change up
     ASSERT_TRUE(reader.joystick_open());
     push(0, 100);
     reader.update();
@@ -239,12 +240,14 @@ TEST_F(VirtualJoystickTest, PicksUpAndDropsAJoystickWhileRunning) {
 
     detach();
     forward_events(reader);
+    reader.update(); // the next tick picks the change up
     EXPECT_FALSE(reader.joystick_open());
     reader.update();
     EXPECT_TRUE(reader.states().none());
 
     attach(); // and again
     forward_events(reader);
+    reader.update(); // the next tick picks the change up
     ASSERT_TRUE(reader.joystick_open());
     push(100, 0);
     reader.update();
