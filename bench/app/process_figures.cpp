@@ -93,10 +93,9 @@ int main(int argc, char** argv) {
             if (!menu) {
                 return false;
             }
-            const Image img = x.grab();
-            return img.at(menu->x + 10, menu->y + 10) == Rgb{255, 255, 255};
+            return x.pixel(menu->x + 10, menu->y + 10) == Rgb{255, 255, 255};
         },
-        10s);
+        10s, 2ms);
     const double first_frame_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
@@ -133,8 +132,7 @@ int main(int argc, char** argv) {
         playing_cpu, playing_cpu / bare);
     std::printf("start menu only                   CPU %6.2f %% of a core\n", menu_cpu);
     std::printf("inactive (another window in front) CPU %6.2f %% of a core\n", inactive_cpu);
-    std::printf("start to first menu frame         %6.0f ms (polled screenshots)\n",
-                first_frame_ms);
+    std::printf("start to first menu frame         %6.0f ms (polled every 2 ms)\n", first_frame_ms);
     std::printf("peak resident memory              %6.1f MB\n",
                 static_cast<double>(peak_kb) / 1024);
     std::printf("exit status after the close mark  %d\n", status.value_or(-1));

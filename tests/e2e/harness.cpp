@@ -19,7 +19,8 @@ extern char** environ;
 
 namespace tessarin::e2e {
 
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
+bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline,
+                std::chrono::milliseconds poll) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (true) {
         if (ready()) {
@@ -28,7 +29,7 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
         if (std::chrono::steady_clock::now() >= end) {
             return false;
         }
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(poll);
     }
 }
 
@@ -265,6 +266,18 @@ Image XServer::grab() const {
     }
     XDestroyImage(img);
     return out;
+}
+
+Rgb XServer::pixel(int x, int y) const {
+    auto* dpy = static_cast<Display*>(connection_);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (img == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return {static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
+            static_cast<std::uint8_t>(p & 0xFF)};
 }
 
 void XServer::save_png(const std::string& path) const {

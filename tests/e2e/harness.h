@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 // Polls `ready` until it holds or `deadline` has passed; true when it held.
 bool wait_until(const std::function<bool()>& ready,
-                std::chrono::milliseconds deadline = std::chrono::milliseconds(10000));
+                std::chrono::milliseconds deadline = std::chrono::milliseconds(10000),
+                std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
 // A child process started without a shell. The destructor kills it if it still runs.
 class Process {
@@ -87,6 +88,8 @@ public:
     std::map<std::string, std::string> env() const;
 
     Image grab() const;
+    // One pixel of the screen, cheaper than a whole screenshot.
+    Rgb pixel(int x, int y) const;
     void save_png(const std::string& path) const;
     // The mapped top-level window whose name equals `name`, if any.
     std::optional<WindowGeometry> find_window(const std::string& name) const;
