@@ -1,5 +1,6 @@
 #include "platform/ui/url_opener.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/scratch.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,35 +12,8 @@ namespace tessarin::menu::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh directory under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tessarin-menu-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Sets PATH for the test's lifetime.
-class PathOverride {
-public:
-    explicit PathOverride(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) {
-            old_ = old;
-        }
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~PathOverride() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
+using tessarin::testing::PathOverride;
+using tessarin::testing::TempDir;
 
 // A stand-in for the desktop's launcher that writes its arguments to `out`.
 void write_launcher(const fs::path& dir, const fs::path& out) {

@@ -1,4 +1,5 @@
 #include "platform/ui/url_opener.h"
+#include "tests/support/scratch.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,20 +12,8 @@ namespace tessarin::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh directory under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tessarin-ui-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using tessarin::testing::PathOverride;
+using tessarin::testing::TempDir;
 
 void write_file(const fs::path& file, const std::string& content, fs::perms perms) {
     std::ofstream(file) << content;
@@ -33,21 +22,6 @@ void write_file(const fs::path& file, const std::string& content, fs::perms perm
 
 constexpr auto executable = fs::perms::owner_all;
 constexpr auto not_executable = fs::perms::owner_read | fs::perms::owner_write;
-
-// Sets PATH for the test's lifetime.
-class PathOverride {
-public:
-    explicit PathOverride(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) {
-            old_ = old;
-        }
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~PathOverride() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 TEST(FindOnPath, TakesTheFirstExecutableFile) {
     TempDir root;
