@@ -52,7 +52,8 @@ void write_file(const fs::path& path, std::string_view contents) {
 struct Workspace {
     Workspace() {
         const char* from_env = std::getenv("TESSARIN_PICTURE_DIR");
-        const fs::path source = from_env != nullptr ? fs::path(from_env) : fs::path(TESSARIN_PICTURE_DIR);
+        const fs::path source =
+            from_env != nullptr ? fs::path(from_env) : fs::path(TESSARIN_PICTURE_DIR);
         std::ifstream table(source / "pictures.txt");
         if (!table) {
             fail("no picture table in " + source.string());

@@ -33,9 +33,8 @@ namespace {
 using namespace tessarin::platform;
 
 constexpr std::array<SDL_Keycode, 16> kKeys = {
-    SDLK_BACKSPACE, SDLK_DELETE, SDLK_LEFT, SDLK_RIGHT, SDLK_KP_4, SDLK_KP_6,
-    SDLK_HOME,      SDLK_END,    SDLK_INSERT, SDLK_a,  SDLK_v,    SDLK_c,
-    SDLK_x,         SDLK_TAB,    SDLK_RETURN, SDLK_z};
+    SDLK_BACKSPACE, SDLK_DELETE, SDLK_LEFT, SDLK_RIGHT, SDLK_KP_4, SDLK_KP_6, SDLK_HOME,   SDLK_END,
+    SDLK_INSERT,    SDLK_a,      SDLK_v,    SDLK_c,     SDLK_x,    SDLK_TAB,  SDLK_RETURN, SDLK_z};
 
 constexpr SDL_Rect kFieldRect{10, 10, 145, 21};
 
@@ -92,9 +91,9 @@ SDL_Event key_event(std::uint8_t which, std::uint8_t mods) {
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = kKeys[which % kKeys.size()];
-    e.key.keysym.mod = static_cast<Uint16>(((mods & 1) != 0 ? KMOD_LSHIFT : 0) |
-                                           ((mods & 2) != 0 ? KMOD_LCTRL : 0) |
-                                           ((mods & 4) != 0 ? KMOD_NUM : 0));
+    e.key.keysym.mod =
+        static_cast<Uint16>(((mods & 1) != 0 ? KMOD_LSHIFT : 0) |
+                            ((mods & 2) != 0 ? KMOD_LCTRL : 0) | ((mods & 4) != 0 ? KMOD_NUM : 0));
     return e;
 }
 
