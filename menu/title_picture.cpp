@@ -1,5 +1,7 @@
 #include "menu/title_picture.h"
 
+#include "platform/draw/bmp_file.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -23,7 +25,7 @@ void require_xrgb(const SDL_Surface& surface) {
 } // namespace
 
 platform::SurfaceHandle load_title_picture(const std::filesystem::path& file) {
-    const platform::SurfaceHandle loaded(SDL_LoadBMP(file.string().c_str()));
+    const platform::SurfaceHandle loaded(platform::load_bmp(file));
     if (!loaded) {
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) {

@@ -1,5 +1,6 @@
 #include "platform/draw/picture_set.h"
 
+#include "platform/draw/bmp_file.h"
 #include "platform/draw/surface_ptr.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::optional<TableLine> parse_line(const std::string& text) {
 
 PictureItem load_item(const std::filesystem::path& directory, const TableLine& line) {
     const auto path = directory / line.file;
-    SurfacePtr loaded(SDL_LoadBMP(path.string().c_str()));
+    SurfacePtr loaded(load_bmp(path));
     if (!loaded) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {

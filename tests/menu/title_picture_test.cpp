@@ -2,7 +2,11 @@
 #include "tests/menu/menu_fixture.h"
 #include "tests/ui/surface_test_util.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace tessarin::menu::testing {
 namespace {
@@ -57,6 +61,29 @@ TEST(TitlePicture, LoadsTheGeneratedPictureAsXrgb) {
     EXPECT_EQ(picture->format->format, SDL_PIXELFORMAT_RGB888);
     const SDL_Color key = transparent_colour_of(*picture);
     EXPECT_EQ(key.r + key.g + key.b, 0) << "the title picture's surround is black";
+}
+
+// A damaged header claiming 100000 x 480 pixels is refused before anything is allocated.
+TEST(TitlePicture, AHeaderClaimingAHugePictureIsAnErrorNamingTheFile) {
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                       ("huge-title-" + std::to_string(::getpid()) + ".bmp");
+    std::filesystem::copy_file(title_picture, file,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        std::fstream bmp(file, std::ios::in | std::ios::out | std::ios::binary);
+        bmp.seekp(18);
+        const char width[4] = {'\xA0', '\x86', '\x01', '\x00'}; // 100000
+        bmp.write(width, 4);
+    }
+    try {
+        (void)load_title_picture(file);
+        ADD_FAILURE() << "a 100000 pixel wide title picture was loaded";
+    } catch (const TitlePictureError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("100000 x 480 pixels is too large"), std::string::npos) << text;
+    }
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -147,5 +147,39 @@ TEST_F(BrokenPictureSetTest, UnreadablePictureNamesTheFile) {
               std::string::npos);
 }
 
+// A damaged header claiming a huge picture is refused before SDL allocates (and clears) it.
+TEST_F(BrokenPictureSetTest, AHeaderClaimingAHugePictureIsRefused) {
+    struct Case {
+        std::uint32_t header_size;
+        std::int32_t width, height;
+        std::string size_text;
+    };
+    const Case cases[] = {
+        {40, 100000, 100000, "100000 x 100000"},
+        {40, 5000, -5000, "5000 x 5000"}, // top-down rows
+        {40, 2147483647, 1, "2147483647 x 1"},
+        {12, 32767, 32767, "32767 x 32767"}, // the old header's 16-bit fields
+    };
+    const auto file = files_.directory() / "riesig.bmp";
+    for (const Case& c : cases) {
+        test::write_bmp(file, 2, 2, 24, [](int, int) { return Rgb{1, 2, 3}; });
+        std::fstream bmp(file, std::ios::in | std::ios::out | std::ios::binary);
+        const auto put = [&bmp](std::streamoff at, std::uint32_t value, int bytes) {
+            bmp.seekp(at);
+            for (int i = 0; i < bytes; ++i) {
+                bmp.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+            }
+        };
+        put(14, c.header_size, 4);
+        const int field = c.header_size == 12 ? 2 : 4;
+        put(18, static_cast<std::uint32_t>(c.width), field);
+        put(18 + field, static_cast<std::uint32_t>(c.height), field);
+        bmp.close();
+        write_table("riesig riesig.bmp 0 0 0 0\n");
+        EXPECT_EQ(load_error(), "Cannot load picture '" + file.string() + "': picture of " +
+                                    c.size_text + " pixels is too large");
+    }
+}
+
 } // namespace
 } // namespace tessarin::platform
