@@ -4,6 +4,7 @@
 #include "app/data_files.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
+#include "platform/draw/bmp_file.h"
 #include "platform/draw/picture_set.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
@@ -30,7 +31,7 @@ constexpr auto kMenuTickInterval = 25ms;
 constexpr auto kGameTickInterval = 1ms;
 
 platform::SurfaceHandle load_icon(const std::filesystem::path& file) {
-    platform::SurfaceHandle icon(SDL_LoadBMP(file.string().c_str()));
+    platform::SurfaceHandle icon(platform::load_bmp(file));
     if (!icon) {
         if (!std::filesystem::exists(file)) {
             throw std::runtime_error("icon " + file.string() + " not found");
