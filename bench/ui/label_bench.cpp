@@ -17,9 +17,9 @@ struct LabelSet {
     LabelSet() {
         const SDL_Color silver{192, 192, 192, 255};
         const SDL_Color black{0, 0, 0, 255};
-        auto style = [&](const FontSpec& spec, Align align, LabelBorder border) {
+        auto style = [&](const FontSpec& wanted, Align align, LabelBorder border) {
             LabelStyle s;
-            s.font = fonts.get(spec);
+            s.font = fonts.get(wanted);
             s.text_colour = silver;
             s.background = black;
             s.align = align;

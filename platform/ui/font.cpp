@@ -88,14 +88,14 @@ FontFile find_font_file(const std::string& family, bool bold) {
     return found;
 }
 
-Font::Font(const FontSpec& spec) : height_(spec.height) {
-    const FontFile file = find_font_file(spec.family, spec.bold);
-    font_.reset(TTF_OpenFont(file.path.c_str(), spec.height));
+Font::Font(const FontSpec& wanted) : height_(wanted.height) {
+    const FontFile file = find_font_file(wanted.family, wanted.bold);
+    font_.reset(TTF_OpenFont(file.path.c_str(), wanted.height));
     if (!font_) {
         throw FontError("Cannot open the font file " + file.path.string() + " for \"" +
-                        spec.family + "\": " + TTF_GetError());
+                        wanted.family + "\": " + TTF_GetError());
     }
-    if (spec.bold && !file.bold) {
+    if (wanted.bold && !file.bold) {
         TTF_SetFontStyle(font_.get(), TTF_STYLE_BOLD);
     }
 }
@@ -156,10 +156,10 @@ SurfaceHandle Font::render(std::string_view text, SDL_Color colour) const {
     return SurfaceHandle(TTF_RenderUTF8_Blended(font_.get(), copy.c_str(), colour));
 }
 
-std::shared_ptr<const Font> FontCache::get(const FontSpec& spec) {
-    auto& slot = fonts_[spec];
+std::shared_ptr<const Font> FontCache::get(const FontSpec& wanted) {
+    auto& slot = fonts_[wanted];
     if (!slot) {
-        slot = std::make_shared<const Font>(spec);
+        slot = std::make_shared<const Font>(wanted);
     }
     return slot;
 }

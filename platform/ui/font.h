@@ -43,7 +43,7 @@ FontFile find_font_file(const std::string& family, bool bold);
 class Font {
 public:
     // Throws FontError when the font cannot be found or opened.
-    explicit Font(const FontSpec& spec);
+    explicit Font(const FontSpec& wanted);
     Font(const std::filesystem::path& file, int height, bool embolden = false);
 
     TTF_Font* get() const { return font_.get(); }
@@ -64,7 +64,7 @@ private:
 // Opens each font once and hands out shared references.
 class FontCache {
 public:
-    std::shared_ptr<const Font> get(const FontSpec& spec);
+    std::shared_ptr<const Font> get(const FontSpec& wanted);
 
 private:
     std::map<FontSpec, std::shared_ptr<const Font>> fonts_;
