@@ -80,17 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t b = daten.vorn();
         const Input input{(b & 1) != 0, (b & 2) != 0, (b & 4) != 0, (b & 8) != 0, (b & 16) != 0};
         for (int i = 0; i < kHalten[b >> 5] && pruefer.ok(); ++i, ++takte) {
-            abkuehlen(state);
-            GameState vorher = state;
-            effekte.clear();
-            const bool ende = regelschritt(state, input, zufall, effekte);
-            pruefer.pruefen(Schritt::regelschritt, vorher, state, effekte, ende);
-            if (!ende && state.anzahl_spieler == 1 && state.am_zug == 2) {
-                vorher = state;
-                effekte.clear();
-                const bool computer_ende = Computerspieler(state, zufall, effekte);
-                pruefer.pruefen(Schritt::computer, vorher, state, effekte, computer_ende);
-            }
+            geprueft_takten(state, input, zufall, effekte, pruefer);
         }
         if (!pruefer.ok()) {
             melden(pruefer);

@@ -56,18 +56,7 @@ TEST_P(Soak, InvariantsHoldAfterEveryStep) {
     Effects effekte;
 
     for (long takt = 0; takt < kTakte && pruefer.ok(); ++takt) {
-        abkuehlen(state);
-        const Input input = haende.naechster_takt();
-        GameState vorher = state;
-        effekte.clear();
-        const bool ende = regelschritt(state, input, zufall, effekte);
-        pruefer.pruefen(Schritt::regelschritt, vorher, state, effekte, ende);
-        if (!ende && state.anzahl_spieler == 1 && state.am_zug == 2) {
-            vorher = state;
-            effekte.clear();
-            const bool computer_ende = Computerspieler(state, zufall, effekte);
-            pruefer.pruefen(Schritt::computer, vorher, state, effekte, computer_ende);
-        }
+        geprueft_takten(state, haende.naechster_takt(), zufall, effekte, pruefer);
     }
 
     for (const std::string& fehler : pruefer.fehler()) {

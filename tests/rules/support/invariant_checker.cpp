@@ -1,5 +1,6 @@
 #include "tests/rules/support/invariant_checker.h"
 
+#include "rules/computer.h"
 #include "rules/rules_step.h"
 
 #include <algorithm>
@@ -250,6 +251,21 @@ void InvariantChecker::pruefen(Schritt art, const GameState& vorher, const GameS
         if (anzeige_.label(label).colour != farbe_[spieler]) {
             melden("score label " + std::to_string(spieler) + " in the wrong colour");
         }
+    }
+}
+
+void geprueft_takten(GameState& state, const Input& input, RandomSource& zufall, Effects& effekte,
+                     InvariantChecker& pruefer) {
+    abkuehlen(state);
+    GameState vorher = state;
+    effekte.clear();
+    const bool ende = regelschritt(state, input, zufall, effekte);
+    pruefer.pruefen(Schritt::regelschritt, vorher, state, effekte, ende);
+    if (!ende && state.anzahl_spieler == 1 && state.am_zug == 2) {
+        vorher = state;
+        effekte.clear();
+        const bool computer_ende = Computerspieler(state, zufall, effekte);
+        pruefer.pruefen(Schritt::computer, vorher, state, effekte, computer_ende);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "rules/effects.h"
 #include "rules/game_state.h"
+#include "rules/random_source.h"
 #include "tests/rules/support/screen_model.h"
 
 #include <string>
@@ -55,5 +56,10 @@ private:
     Zaehler zaehler_;
     std::vector<std::string> fehler_;
 };
+
+// One tick of the frame step's rules part (cool-down, rules step, and the computer when it is
+// due), with every step checked.
+void geprueft_takten(GameState& state, const Input& input, RandomSource& zufall, Effects& effekte,
+                     InvariantChecker& pruefer);
 
 } // namespace tessarin::rules::testing
