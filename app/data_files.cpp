@@ -35,7 +35,8 @@ fs::path find_data_dir(const std::vector<fs::path>& candidates) {
 std::string file_url(const fs::path& absolute) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
-    for (const unsigned char c : absolute.string()) {
+    for (const char byte : absolute.string()) {
+        const auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {

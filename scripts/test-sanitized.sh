@@ -32,12 +32,16 @@ report() {
     fi
 }
 
+werror=OFF
+if [[ "${CI:-}" == "true" ]]; then
+    werror=ON
+fi
 status=0
 # -O1 and line tables only: quicker to build, and reports still name file and line.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DTESSARIN_SANITIZE=ON -DTESSARIN_BUILD_FUZZERS=ON -DTESSARIN_BUILD_BENCHMARKS=OFF \
-    -DTESSARIN_WERROR=OFF "$@" || status=$?
+    -DTESSARIN_WERROR="$werror" "$@" || status=$?
 if ((status == 0)); then
     cmake --build "$build" -j "$(nproc)" || status=$?
 fi

@@ -64,10 +64,11 @@ Levels mix(Levels a, Levels b) {
 // The bevel colour of a pixel within 5 pixels of the edge: each band's rows or columns are
 // flat; the corner squares are mitred along their diagonals.
 Levels bevel_colour(int x, int y) {
-    const int top = y;
-    const int left = x;
-    const int right = tile - 1 - x;
-    const int bottom = tile - 1 - y;
+    // Distances from the four edges; x and y lie inside the tile.
+    const auto top = static_cast<std::size_t>(y);
+    const auto left = static_cast<std::size_t>(x);
+    const auto right = static_cast<std::size_t>(tile - 1 - x);
+    const auto bottom = static_cast<std::size_t>(tile - 1 - y);
     if (top < bevel && left < bevel) {
         return top == left ? corner_highlight[top] : top < left ? top_band[top] : left_band[left];
     }

@@ -16,8 +16,8 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) {
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return (static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) |
-           b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
 }
 
 struct DecodedPng {
@@ -60,8 +60,8 @@ DecodedPng decode(const std::vector<std::uint8_t>& png) {
     while (!final_block) {
         final_block = (zlib[pos] & 1) != 0;
         EXPECT_EQ(zlib[pos] & 6, 0) << "stored block";
-        const unsigned len = zlib[pos + 1] | (zlib[pos + 2] << 8);
-        const unsigned nlen = zlib[pos + 3] | (zlib[pos + 4] << 8);
+        const unsigned len = unsigned{zlib[pos + 1]} | (unsigned{zlib[pos + 2]} << 8);
+        const unsigned nlen = unsigned{zlib[pos + 3]} | (unsigned{zlib[pos + 4]} << 8);
         EXPECT_EQ(len ^ 0xFFFFu, nlen);
         out.raw.insert(out.raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(pos + 5),
                        zlib.begin() + static_cast<std::ptrdiff_t>(pos + 5 + len));
@@ -107,7 +107,7 @@ TEST(PngWriter, DesktopIconsEqualTheWindowIcons) {
         ASSERT_EQ(png.colour_type, 6);
         const LoadedPicture bmp("icon" + std::to_string(size) + ".bmp");
         for (int y = 0; y < size; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * (1 + 4 * size);
+            const auto row = static_cast<std::size_t>(y * (1 + 4 * size));
             ASSERT_EQ(png.raw[row], 0) << "filter";
             for (int x = 0; x < size; ++x) {
                 const std::size_t p = row + 1 + 4 * static_cast<std::size_t>(x);
