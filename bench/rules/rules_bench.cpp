@@ -40,11 +40,12 @@ void BM_TickMove(benchmark::State& lauf) {
 }
 BENCHMARK(BM_TickMove);
 
-// A tick with a move and a take in two-player mode (the board is restored each time, which
-// costs a copy of the state).
-void BM_TickMoveAndTake(benchmark::State& lauf) {
+// A tick with a move and a take (the board is restored each time, which costs a copy of the
+// state): in two-player mode, and in one-player mode, the busiest tick without a deal, where
+// the computer answers player 1's take.
+void BM_TickMoveAndTake(benchmark::State& lauf, int anzahl_spieler) {
     SeededRandom zufall(1);
-    const GameState vorlage = gedealt(1, 2);
+    const GameState vorlage = gedealt(1, anzahl_spieler);
     GameState state = vorlage;
     Effects effekte;
     const Input rechts_und_nehmen{false, false, false, true, true};
@@ -54,22 +55,8 @@ void BM_TickMoveAndTake(benchmark::State& lauf) {
         benchmark::DoNotOptimize(regeltakt(state, rechts_und_nehmen, zufall, effekte));
     }
 }
-BENCHMARK(BM_TickMoveAndTake);
-
-// The busiest tick without a deal: player 1 takes and the computer answers.
-void BM_TickTakeAndComputer(benchmark::State& lauf) {
-    SeededRandom zufall(1);
-    const GameState vorlage = gedealt(1, 1);
-    GameState state = vorlage;
-    Effects effekte;
-    const Input rechts_und_nehmen{false, false, false, true, true};
-    for (auto _ : lauf) {
-        state = vorlage;
-        effekte.clear();
-        benchmark::DoNotOptimize(regeltakt(state, rechts_und_nehmen, zufall, effekte));
-    }
-}
-BENCHMARK(BM_TickTakeAndComputer);
+BENCHMARK_CAPTURE(BM_TickMoveAndTake, two_players, 2);
+BENCHMARK_CAPTURE(BM_TickMoveAndTake, take_and_computer, 1);
 
 // One computer move (choice, take, end test) on a dealt board.
 void BM_Computerspieler(benchmark::State& lauf) {
