@@ -63,9 +63,18 @@ void TForm1::DXTimer1Timer() {
     rules::abkuehlen(state_);
     // 2. The input states of this tick.
     DXInput1.update();
+    nach_eingabe(eingabe());
+}
+
+void TForm1::DXTimer1Timer(const rules::Input& input) {
+    rules::abkuehlen(state_);
+    nach_eingabe(input);
+}
+
+void TForm1::nach_eingabe(const rules::Input& input) {
     // 3. Moves, take and end test for the player to move.
     effekte_.clear();
-    const bool spiel_beendet = rules::regelschritt(state_, eingabe(), zufall_, effekte_);
+    const bool spiel_beendet = rules::regelschritt(state_, input, zufall_, effekte_);
     ausfuehren();
     if (spiel_beendet) {
         // The new board shows from the next tick on; the labels, which lie above the drawing

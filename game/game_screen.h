@@ -44,6 +44,9 @@ public:
     void timer(const platform::TickInfo& info);
     // The frame step of one tick.
     void DXTimer1Timer();
+    // The same frame step with the tick's input states given rather than read from the
+    // keyboard and joystick, for driving the screen without either (headless tests).
+    void DXTimer1Timer(const rules::Input& input);
     // A click on the drawing surface: the close mark in the top-right corner ends the program.
     void DXDraw1Click(int window_x, int window_y);
     // Events that belong to no window: joysticks coming and going, render resets.
@@ -51,12 +54,15 @@ public:
 
     const rules::GameState& state() const { return state_; }
     const GameLabels& labels() const { return labels_; }
+    // The board's sprites; there are none before FormCreate.
+    const BoardView& board_view() const { return *DXSpriteEngine1; }
     platform::Window& window() { return window_; }
     const platform::BackSurface& back_surface() const { return back_; }
 
 private:
     void handle_window_event(const SDL_Event& event);
     rules::Input eingabe() const;
+    void nach_eingabe(const rules::Input& input); // steps 3 to 8, once the input is known
     void ausfuehren(); // carries out the display effects of this tick, in order
     void zeichnen();   // steps 5 to 8: move, clear, draw, present
 
