@@ -256,8 +256,20 @@ Image XServer::grab() const {
     out.width = attrs.width;
     out.height = attrs.height;
     out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+    // The server's usual 24-bit layout is read byte by byte (blue, green, red, pad), a good deal
+    // faster than one XGetPixel call per pixel; a grab costs less of a loaded machine's time.
+    const bool bgrx = img->bits_per_pixel == 32 && img->byte_order == LSBFirst &&
+                      img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
+                      img->blue_mask == 0xFF;
     for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(img->data) +
+                          static_cast<std::ptrdiff_t>(y) * img->bytes_per_line;
         for (int x = 0; x < out.width; ++x) {
+            if (bgrx) {
+                const std::uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * 4;
+                out.pixels[static_cast<std::size_t>(y * out.width + x)] = {px[2], px[1], px[0]};
+                continue;
+            }
             const unsigned long p = XGetPixel(img, x, y);
             out.pixels[static_cast<std::size_t>(y * out.width + x)] = {
                 static_cast<std::uint8_t>((p >> 16) & 0xFF),
