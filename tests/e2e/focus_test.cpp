@@ -121,20 +121,18 @@ TEST_F(FocusFaults, NothingTicksWhileAnotherWindowHasTheFocusAndTheGameGoesOnWhe
     }
     EXPECT_EQ(read_board(still, game), before) << "the board changed while it lost the focus";
 
-    // Back: the pulse runs again, from the same board; a cursor key moves on from there.
+    // Back: the pulse runs again, from the same board; a cursor key moves on from there, to
+    // the right along the row (a slow screen may catch it a cell or two further).
     x.focus_window(game.id);
     ASSERT_TRUE(game_ticks(x, game)) << "the game did not run again after the focus returned";
     EXPECT_EQ(board(), before);
-    x.key_down("Right");
-    Board after;
-    const bool moved = wait_until([&] {
-        after = board();
-        return after.pointer_c != before.pointer_c;
-    });
-    x.key_up("Right");
-    ASSERT_TRUE(moved) << "the cursor key no longer moves the pointer";
-    EXPECT_EQ(after.pointer_c, before.pointer_c % 8 + 1);
-    EXPECT_EQ(after.pointer_r, before.pointer_r);
+    const auto after = step_pointer(x, game, "Right");
+    ASSERT_TRUE(after) << "the cursor key no longer moves the pointer";
+    EXPECT_EQ(after->pointer_r, before.pointer_r);
+    const int moves = moves_between(before, before.pointer_c, before.pointer_r, after->pointer_c,
+                                    before.pointer_r, 1, 0);
+    EXPECT_TRUE(moves >= 1 && moves <= 3)
+        << "the pointer went from column " << before.pointer_c << " to " << after->pointer_c;
     EXPECT_TRUE(program.process().running());
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/ui/font.h"
 #include "platform/ui/sdl_init.h"
-#include "tests/e2e/harness.h"
+#include "tests/e2e/program.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,11 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kFrontFace{0, 255, 16};
 constexpr Rgb kLime{0, 255, 0};
-constexpr Rgb kGreen{0, 128, 0};
 constexpr Rgb kRed{255, 0, 0};
 
 // The program with a stand-in browser launcher that records the address it is given.
@@ -66,9 +63,7 @@ private:
     std::optional<Process> process_;
 };
 
-constexpr int kMenuW = 638, kMenuH = 476, kGameW = 800, kGameH = 600;
-
-WindowGeometry wait_for_window(const XServer& x, int w, int h) {
+WindowGeometry expect_window(const XServer& x, int w, int h) {
     std::optional<WindowGeometry> found;
     EXPECT_TRUE(wait_until([&] {
         found = x.find_window(w, h);
@@ -81,34 +76,6 @@ WindowGeometry wait_for_window(const XServer& x, int w, int h) {
 // Mean colour check of a control's interior, a few pixels in from its edges.
 bool filled_with(const Image& img, const WindowGeometry& win, int x, int y, Rgb colour) {
     return img.at(win.x + x, win.y + y) == colour;
-}
-
-// The board as seen on the game screen.
-struct Board {
-    bool empty[9][9] = {};
-    int pointer_c = 0, pointer_r = 0;
-    int empties = 0;
-};
-
-bool ring_colour(Rgb p) {
-    return p.r == 255 && p.g == 255 && p.b >= 24;
-}
-
-Board read_board(const Image& img, const WindowGeometry& g) {
-    Board b;
-    for (int c = 1; c <= 8; ++c) {
-        for (int r = 1; r <= 8; ++r) {
-            const int x = g.x + c * 60, y = g.y + r * 60;
-            b.empty[c][r] = img.count(x + 10, y + 10, 40, 40, kBlack) == 1600;
-            b.empties += b.empty[c][r] ? 1 : 0;
-            if (ring_colour(img.at(x + 1, y + 30)) && ring_colour(img.at(x + 58, y + 30)) &&
-                ring_colour(img.at(x + 30, y + 1))) {
-                b.pointer_c = c;
-                b.pointer_r = r;
-            }
-        }
-    }
-    return b;
 }
 
 // The ink of a label's text: its horizontal extent and its count of bright pixels.
@@ -172,7 +139,7 @@ TEST(EndToEnd, MenuChoiceNamesStartMoveTakeAndComputerAnswer) {
     Program program(x);
 
     // The start menu, centred, as drawn: the title picture on white, "1" and "2" offered.
-    const auto menu = wait_for_window(x, kMenuW, kMenuH);
+    const auto menu = expect_window(x, kMenuW, kMenuH);
     EXPECT_EQ(menu.x, (1024 - kMenuW) / 2);
     EXPECT_EQ(menu.y, (768 - kMenuH) / 2);
     ASSERT_TRUE(wait_until([&] {
@@ -216,7 +183,7 @@ TEST(EndToEnd, MenuChoiceNamesStartMoveTakeAndComputerAnswer) {
 
     // Start: the game screen, centred, one empty cell with the pointer right of it.
     x.click(menu.x + 388, menu.y + 378);
-    const auto game = wait_for_window(x, kGameW, kGameH);
+    const auto game = expect_window(x, kGameW, kGameH);
     EXPECT_EQ(game.x, (1024 - kGameW) / 2);
     EXPECT_EQ(game.y, (768 - kGameH) / 2);
     EXPECT_FALSE(x.find_window(kMenuW, kMenuH).has_value()) << "the menu hides itself";
@@ -235,28 +202,26 @@ TEST(EndToEnd, MenuChoiceNamesStartMoveTakeAndComputerAnswer) {
         expect_label_shows(img, game, 210, "Computer");
     }
 
-    // A held cursor key moves the pointer one cell to the right (wrapping at column 8).
+    // A held cursor key moves the pointer to the right along its row, at once and again every
+    // 15 ticks while it stays held: one cell, or on a slow machine a cell or two more before the
+    // screen shows the first move. The row's 7 stones tell right from left.
+    const Board dealt = board;
     const int start_c = board.pointer_c, row = board.pointer_r;
-    x.key_down("Right");
-    const bool moved = wait_until([&] {
-        board = read_board(x.grab(), game);
-        return board.pointer_c != start_c;
-    });
-    x.key_up("Right");
+    const auto moved = step_pointer(x, game, "Right");
     ASSERT_TRUE(moved) << "the pointer did not move";
-    EXPECT_EQ(board.pointer_c, start_c % 8 + 1);
+    board = *moved;
     EXPECT_EQ(board.pointer_r, row);
+    const int moves = moves_between(dealt, start_c, row, board.pointer_c, row, 1, 0);
+    EXPECT_TRUE(moves >= 1 && moves <= 3)
+        << "the pointer went from column " << start_c << " to " << board.pointer_c;
 
-    // Enter takes the stone; the computer answers in the same tick, in the pointer's column.
-    std::this_thread::sleep_for(300ms);
+    // Enter takes the stone under the pointer where it came to rest; the computer answers in
+    // the same tick, in the pointer's column.
     const int take_c = board.pointer_c;
-    x.key_down("Return");
-    const bool taken = wait_until([&] {
-        board = read_board(x.grab(), game);
-        return board.empty[take_c][row];
-    });
-    x.key_up("Return");
+    const auto taken = take_stone(x, game);
     ASSERT_TRUE(taken) << "the stone was not taken";
+    board = *taken;
+    EXPECT_TRUE(board.empty[take_c][row]);
     program.screenshot("game-after-take");
     EXPECT_EQ(board.empties, 3) << "player 1's take and the computer's answer in one frame";
     EXPECT_EQ(board.pointer_c, take_c);
@@ -275,12 +240,12 @@ TEST(EndToEnd, MenuChoiceNamesStartMoveTakeAndComputerAnswer) {
 TEST(EndToEnd, OnlyTheCloseMarksInnerFieldEndsTheProgram) {
     XServer x;
     Program program(x);
-    const auto menu = wait_for_window(x, kMenuW, kMenuH);
+    const auto menu = expect_window(x, kMenuW, kMenuH);
     ASSERT_TRUE(wait_until([&] { return filled_with(x.grab(), menu, 10, 10, kWhite); }));
     x.click(menu.x + 344, menu.y + 264); // "2"
     ASSERT_TRUE(wait_until([&] { return filled_with(x.grab(), menu, 362, 370, kGreen); }));
     x.click(menu.x + 388, menu.y + 378); // Start
-    const auto game = wait_for_window(x, kGameW, kGameH);
+    const auto game = expect_window(x, kGameW, kGameH);
     ASSERT_TRUE(wait_until([&] { return read_board(x.grab(), game).pointer_c != 0; }));
 
     for (const auto& [cx, cy] : {std::pair{780, 15}, {790, 15}, {785, 10}, {785, 20}}) {

@@ -144,4 +144,98 @@ Board read_board(const Image& img, const WindowGeometry& g) {
     return b;
 }
 
+std::optional<Board> settled_board(const XServer& x, const WindowGeometry& game) {
+    Image last = x.grab();
+    for (int frames = 0; frames < 3; ++frames) {
+        const bool changed = wait_until(
+            [&] {
+                Image now = x.grab();
+                if (now.differing(last, game.x, game.y, game.width, game.height) == 0) {
+                    return false;
+                }
+                last = std::move(now);
+                return true;
+            },
+            5000ms, 10ms);
+        if (!changed) {
+            return std::nullopt;
+        }
+    }
+    return read_board(last, game);
+}
+
+int moves_between(const Board& b, int from_c, int from_r, int to_c, int to_r, int dc, int dr) {
+    const auto wrap = [](int i) { return (i + 7) % 8 + 1; };
+    int c = from_c;
+    int r = from_r;
+    for (int moves = 1; moves <= 8; ++moves) {
+        int k = 0;
+        do {
+            c = wrap(c + dc);
+            r = wrap(r + dr);
+        } while (b.empty[c][r] && ++k < 9);
+        if (c == to_c && r == to_r) {
+            return moves;
+        }
+    }
+    return -1;
+}
+
+std::optional<Board> step_pointer(const XServer& x, const WindowGeometry& game,
+                                  const std::string& key) {
+    const Board before = read_board(x.grab(), game);
+    x.key_down(key);
+    const bool moved = wait_until([&] {
+        const Board now = read_board(x.grab(), game);
+        return now.pointer_c != 0 &&
+               (now.pointer_c != before.pointer_c || now.pointer_r != before.pointer_r);
+    });
+    x.key_up(key);
+    if (!moved) {
+        return std::nullopt;
+    }
+    return settled_board(x, game);
+}
+
+std::optional<Board> steer_to(const XServer& x, const WindowGeometry& game, const Board& from,
+                              int c, int r) {
+    std::optional<Board> board = from;
+    for (int tries = 0; board && tries < 20; ++tries) {
+        const int pc = board->pointer_c;
+        const int pr = board->pointer_r;
+        if (pc == c && pr == r) {
+            return board;
+        }
+        const bool along_row = r == pr;
+        if (!along_row && c != pc) {
+            return std::nullopt; // neither player's line leads there
+        }
+        const int dc = along_row ? 1 : 0;
+        const int dr = along_row ? 0 : 1;
+        const int forward = moves_between(*board, pc, pr, c, r, dc, dr);
+        const int back = moves_between(*board, pc, pr, c, r, -dc, -dr);
+        const bool go_forward = back < 0 || (forward >= 0 && forward <= back);
+        const char* key =
+            along_row ? (go_forward ? "Right" : "Left") : (go_forward ? "Down" : "Up");
+        board = step_pointer(x, game, key);
+    }
+    return std::nullopt;
+}
+
+std::optional<Board> take_stone(const XServer& x, const WindowGeometry& game) {
+    const Board before = read_board(x.grab(), game);
+    const int c = before.pointer_c;
+    const int r = before.pointer_r;
+    if (c == 0) {
+        return std::nullopt;
+    }
+    x.key_down("Return");
+    const bool taken = wait_until([&] { return read_board(x.grab(), game).empty[c][r]; });
+    x.key_up("Return");
+    if (!taken) {
+        return std::nullopt;
+    }
+    return settled_board(x, game);
+}
+
 } // namespace tessarin::e2e

@@ -76,6 +76,35 @@ struct Board {
 };
 Board read_board(const Image& img, const WindowGeometry& game);
 
+// The board once the game has seen every key sent before the call: the window shows three
+// new frames after the call. Frames come from ticks one after the other, so the last of them
+// comes from a tick that began after the call and read the keys as they are now. The pointer
+// pulses, so a running game shows a new frame every few ticks. nullopt when the window stops
+// changing.
+std::optional<Board> settled_board(const XServer& x, const WindowGeometry& game);
+
+// How many moves in direction (dc, dr) bring the pointer from (from_c, from_r) to
+// (to_c, to_r) on this board, passing over empty cells and wrapping at the edges; -1 when it
+// never gets there.
+int moves_between(const Board& b, int from_c, int from_r, int to_c, int to_r, int dc, int dr);
+
+// Holds `key` until the board shows the pointer elsewhere, then lets go. A held key moves the
+// pointer at once and again every 15 ticks, so on a slow machine it may have gone a cell or
+// two further by then; the board returned is the settled one after the release. nullopt when
+// the pointer did not move.
+std::optional<Board> step_pointer(const XServer& x, const WindowGeometry& game,
+                                  const std::string& key);
+
+// Steps the pointer along its line from the settled board `from` until it stands on (c, r):
+// player 1's keys when (c, r) lies in the pointer's row, player 2's when in its column, the
+// shorter way round. The settled board there; nullopt when the pointer does not get there.
+std::optional<Board> steer_to(const XServer& x, const WindowGeometry& game, const Board& from,
+                              int c, int r);
+
+// Holds Enter until the board shows the pointer's cell empty, then lets go; the settled board
+// after the release, nullopt when the stone was not taken.
+std::optional<Board> take_stone(const XServer& x, const WindowGeometry& game);
+
 // Where the close mark is clicked (window coordinates), and whether a point lies on the
 // close mark's box, which a random click must avoid.
 inline constexpr int kCloseX = 785;
