@@ -124,6 +124,15 @@ bool ring_colour(Rgb p) {
     return p.r == 255 && p.g == 255 && p.b >= 24;
 }
 
+// Whether the pointer's ring shows around cell (c, r), read from three pixels of the screen
+// rather than a whole screenshot.
+bool ring_at(const XServer& x, const WindowGeometry& g, int c, int r) {
+    const int left = g.x + c * 60;
+    const int top = g.y + r * 60;
+    return ring_colour(x.pixel(left + 1, top + 30)) && ring_colour(x.pixel(left + 58, top + 30)) &&
+           ring_colour(x.pixel(left + 30, top + 1));
+}
+
 } // namespace
 
 Board read_board(const Image& img, const WindowGeometry& g) {
@@ -184,12 +193,25 @@ int moves_between(const Board& b, int from_c, int from_r, int to_c, int to_r, in
 std::optional<Board> step_pointer(const XServer& x, const WindowGeometry& game,
                                   const std::string& key) {
     const Board before = read_board(x.grab(), game);
+    const int c = before.pointer_c;
+    const int r = before.pointer_r;
+    if (c == 0) {
+        return std::nullopt;
+    }
+    // Watched a few pixels at a time, so the key goes up soon after the first move.
+    const bool along_row = key == "Right" || key == "Left";
     x.key_down(key);
-    const bool moved = wait_until([&] {
-        const Board now = read_board(x.grab(), game);
-        return now.pointer_c != 0 &&
-               (now.pointer_c != before.pointer_c || now.pointer_r != before.pointer_r);
-    });
+    const bool moved = wait_until(
+        [&] {
+            for (int i = 1; i <= 8; ++i) {
+                if (i != (along_row ? c : r) &&
+                    ring_at(x, game, along_row ? i : c, along_row ? r : i)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000ms, 1ms);
     x.key_up(key);
     if (!moved) {
         return std::nullopt;

@@ -88,10 +88,10 @@ std::optional<Board> settled_board(const XServer& x, const WindowGeometry& game)
 // never gets there.
 int moves_between(const Board& b, int from_c, int from_r, int to_c, int to_r, int dc, int dr);
 
-// Holds `key` until the board shows the pointer elsewhere, then lets go. A held key moves the
-// pointer at once and again every 15 ticks, so on a slow machine it may have gone a cell or
-// two further by then; the board returned is the settled one after the release. nullopt when
-// the pointer did not move.
+// Holds `key` (Right, Left, Down or Up) until the screen shows the pointer elsewhere in its
+// line, then lets go. A held key moves the pointer at once and again every 15 ticks, so on a
+// slow machine it may have gone a cell or two further by then; the board returned is the
+// settled one after the release. nullopt when the pointer did not move.
 std::optional<Board> step_pointer(const XServer& x, const WindowGeometry& game,
                                   const std::string& key);
 
