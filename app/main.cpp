@@ -1,6 +1,7 @@
 // Start-up: the start menu first, then the hidden game screen with the first game dealt, then
 // the message loop until the close mark (or closing the start menu) ends the program.
 
+#include "app/command_line.h"
 #include "app/data_files.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
@@ -13,6 +14,7 @@
 #include "rules/random_source.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -109,7 +111,21 @@ int run() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const app::CommandLine line = app::parse_command_line({argv + std::min(argc, 1), argv + argc});
+    switch (line.action) {
+    case app::CommandLine::Action::help:
+        std::fputs(app::help_text().c_str(), stdout);
+        return 0;
+    case app::CommandLine::Action::version:
+        std::fputs(app::version_text().c_str(), stdout);
+        return 0;
+    case app::CommandLine::Action::error:
+        std::fprintf(stderr, "tessarin: %s\n", line.error.c_str());
+        return 2;
+    case app::CommandLine::Action::play:
+        break;
+    }
     try {
         return run();
     } catch (const std::exception& e) {
