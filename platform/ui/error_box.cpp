@@ -365,8 +365,17 @@ void ErrorBox::run(EventSource& events) {
         }
     }
     window_.hide();
-    for (SDL_Event& later : kept) {
-        SDL_PushEvent(&later);
+    // The kept events came before those still queued: they go back in front of them.
+    std::vector<SDL_Event> queued;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (event.type != SDL_POLLSENTINEL) {
+            queued.push_back(event);
+        }
+    }
+    for (std::vector<SDL_Event>* events_in_order : {&kept, &queued}) {
+        for (SDL_Event& later : *events_in_order) {
+            SDL_PushEvent(&later);
+        }
     }
 }
 
