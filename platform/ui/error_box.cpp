@@ -23,6 +23,8 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonPadding = 12; // each side of the button's label, at least
 constexpr int kScreenSlack = 96;   // kept free of the screen's height for title bar and panels
 
+constexpr Uint32 kPollInterval = 10; // milliseconds between looks at the queue
+
 constexpr SDL_Color kFace{240, 240, 240, 255};
 constexpr SDL_Color kText{26, 26, 26, 255};
 constexpr SDL_Color kButtonFace{225, 225, 225, 255};
@@ -359,7 +361,14 @@ void ErrorBox::run(EventSource& events) {
     show();
     std::vector<SDL_Event> kept;
     SDL_Event event;
-    while (!dismissed_ && events.wait(event)) {
+    while (!dismissed_) {
+        // Polled, not waited for: SDL's wait under X11 may wake itself with a message to the
+        // window it waits on, sent through a second connection; such a message can reach the
+        // server after the box's window is gone, and Xlib ends the program on that error.
+        if (!events.poll(event)) {
+            SDL_Delay(kPollInterval);
+            continue;
+        }
         if (handle(event) == Fate::kept) {
             kept.push_back(event);
         }

@@ -44,9 +44,8 @@ public:
     Fate handle(const SDL_Event& event);
     bool dismissed() const { return dismissed_; }
 
-    // Shows the box and handles the events from `events` until it is dismissed (or the source
-    // fails), then hides it and puts the kept events back onto SDL's queue, in order and in
-    // front of any still queued.
+    // Shows the box and handles the events from `events` until it is dismissed, then hides it and
+    // puts the kept events back onto SDL's queue, in order and in front of any still queued.
     void run(EventSource& events);
 
     Uint32 id() const { return window_.id(); }
