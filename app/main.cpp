@@ -9,6 +9,7 @@
 #include "platform/draw/picture_set.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/sdl_handles.h"
 #include "platform/ui/sdl_init.h"
 #include "rules/random_source.h"
@@ -64,9 +65,7 @@ void require_display() {
     }
 }
 
-int run() {
-    platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    require_display();
+int play() {
     const auto data_dir = app::find_data_dir(app::data_candidates());
     const platform::PictureSet pictures(data_dir / "pictures");
     const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
@@ -107,6 +106,21 @@ int run() {
         kMenuTickInterval);
     form2.show();
     return application.run();
+}
+
+// A fault once a display is open also shows in the error box: a player who started the game
+// from the desktop's menu sees no standard error.
+int run() {
+    platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    require_display();
+    try {
+        return play();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarin: %s\n", e.what());
+        std::fflush(stderr);
+        platform::try_show_error_box(kTitle, e.what());
+        return 1;
+    }
 }
 
 } // namespace
