@@ -9,14 +9,19 @@ namespace tessarin::app {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> data_candidates() {
-    std::vector<fs::path> out;
-    if (char* base = SDL_GetBasePath()) {
-        const fs::path bin(base);
-        SDL_free(base);
-        out.push_back((bin / TESSARIN_DATA_FROM_BIN).lexically_normal());
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        return {};
     }
-    out.emplace_back(TESSARIN_BUILD_DATA_DIR);
-    return out;
+    const fs::path bin(base);
+    SDL_free(base);
+    // The program the build made reads the build's data; an installed one only its own, even
+    // while the build tree it came from still exists.
+    std::error_code ec;
+    if (fs::equivalent(bin, TESSARIN_BUILD_BIN_DIR, ec)) {
+        return {fs::path(TESSARIN_BUILD_DATA_DIR)};
+    }
+    return {(bin / TESSARIN_DATA_FROM_BIN).lexically_normal()};
 }
 
 fs::path find_data_dir(const std::vector<fs::path>& candidates) {
@@ -28,6 +33,9 @@ fs::path find_data_dir(const std::vector<fs::path>& candidates) {
         }
         looked += looked.empty() ? "" : ", ";
         looked += (dir / "pictures" / "pictures.txt").string();
+    }
+    if (looked.empty()) {
+        throw std::runtime_error("picture set not found (the program's own folder is unknown)");
     }
     throw std::runtime_error("picture set not found (looked for " + looked + ")");
 }

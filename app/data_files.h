@@ -2,7 +2,8 @@
 
 // Where the program finds the files it ships with: the picture set and the page about the
 // game. Installed, they lie in <prefix>/share/tessarin beside <prefix>/bin (the build knows the
-// way from the one to the other); in the build tree the build writes them into <build>/assets.
+// way from the one to the other); the program in the build tree reads what the build wrote
+// into <build>/assets.
 
 #include <filesystem>
 #include <string>
@@ -10,7 +11,8 @@
 
 namespace tessarin::app {
 
-// The folders that may hold the data, most specific first.
+// The folder that holds the data for this program: the build's when it runs from the build
+// tree, else its installed data folder; none when the program's folder is unknown.
 std::vector<std::filesystem::path> data_candidates();
 
 // The first candidate with a picture set (pictures/pictures.txt). Throws std::runtime_error

@@ -1,6 +1,7 @@
 // Start-up: the start menu first, then the hidden game screen with the first game dealt, then
 // the message loop until the close mark (or closing the start menu) ends the program.
 
+#include "app/command_line.h"
 #include "app/data_files.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
@@ -8,11 +9,13 @@
 #include "platform/draw/picture_set.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/sdl_handles.h"
 #include "platform/ui/sdl_init.h"
 #include "rules/random_source.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -62,9 +65,7 @@ void require_display() {
     }
 }
 
-int run() {
-    platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    require_display();
+int play() {
     const auto data_dir = app::find_data_dir(app::data_candidates());
     const platform::PictureSet pictures(data_dir / "pictures");
     const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
@@ -107,9 +108,38 @@ int run() {
     return application.run();
 }
 
+// A fault once a display is open also shows in the error box: a player who started the game
+// from the desktop's menu sees no standard error.
+int run() {
+    platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    require_display();
+    try {
+        return play();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarin: %s\n", e.what());
+        std::fflush(stderr);
+        platform::try_show_error_box(kTitle, e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const app::CommandLine line = app::parse_command_line({argv + std::min(argc, 1), argv + argc});
+    switch (line.action) {
+    case app::CommandLine::Action::help:
+        std::fputs(app::help_text().c_str(), stdout);
+        return 0;
+    case app::CommandLine::Action::version:
+        std::fputs(app::version_text().c_str(), stdout);
+        return 0;
+    case app::CommandLine::Action::error:
+        std::fprintf(stderr, "tessarin: %s\n", line.error.c_str());
+        return 2;
+    case app::CommandLine::Action::play:
+        break;
+    }
     try {
         return run();
     } catch (const std::exception& e) {

@@ -28,6 +28,9 @@ struct GameState {
     std::int32_t spiel = 1;          // number of the game being played, from 1
     std::int32_t gewonnen = 0;       // games won by player 1
     std::int32_t verloren = 0;       // games lost by player 1
+    // Set when a game ends: button 1 takes nothing until it has been released once, so that
+    // the press that ended a game cannot take a stone of the next one for the other player.
+    bool knopf_loslassen = false;
 
     std::int32_t& feld(int c, int r) {
         return wert[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r - 1)];

@@ -135,13 +135,18 @@ void spielende(GameState& state, RandomSource& zufall, Effects& effekte) {
     }
     state.spiel = state.spiel + 1;
     effekte.emplace_back(LabelText{Label::txt_spiel, std::to_string(state.spiel)});
+    state.knopf_loslassen = true;
     Restarten(state, zufall, effekte);
 }
 
 bool regelschritt(GameState& state, const Input& input, RandomSource& zufall, Effects& effekte) {
     zeiger_bewegen(state, input, effekte);
 
-    if (!input.button1 || state.feld(state.spalte, state.zeile) == 0) {
+    if (!input.button1) {
+        state.knopf_loslassen = false;
+        return false;
+    }
+    if (state.knopf_loslassen || state.feld(state.spalte, state.zeile) == 0) {
         return false;
     }
     state.sperre = kSperreNachZug;

@@ -29,7 +29,8 @@ void abkuehlen(GameState& state);
 //   and each move sets sperre = 15, so at most one move per tick (down, up, left, right are
 //   tried in this order);
 // - button 1 takes the stone under the pointer for the player to move, whatever sperre says,
-//   and sets sperre = 15; on an empty cell it does nothing;
+//   and sets sperre = 15; on an empty cell it does nothing; after a game's end it takes
+//   nothing until it has been released (knopf_loslassen);
 // - after a take the game ends when the next mover's line (player 1: the pointer's row,
 //   player 2: the pointer's column) holds no stone: the series counters are updated and
 //   Restarten deals the next game. Otherwise the turn passes.
@@ -42,7 +43,7 @@ void punkte_zaehlen(GameState& state, Effects& effekte);
 
 // The end of a game, counted from player 1's side: a win raises level and gewonnen, a loss
 // lowers level (never below 1) and raises verloren, a tie changes neither; spiel goes up by
-// one; then Restarten deals the next game.
+// one; button 1 has to be released before it takes again; then Restarten deals the next game.
 void spielende(GameState& state, RandomSource& zufall, Effects& effekte);
 
 // Is every cell of row r, or of column c, empty?

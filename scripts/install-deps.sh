@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages from scripts/packages.txt are missing.
+# Installs whatever Debian packages of scripts/packages.txt are missing.
+#   install-deps.sh play   what building and running the game needs
+#   install-deps.sh        everything (the tests too)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+only=${1:-}
 missing=()
-while read -r pkg; do
+while read -r pkg use _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    [[ -n "$only" && "$use" != "$only" ]] && continue
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$pkg")
     fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game.
+# Installs what building and running the game needs, builds the program and its pictures alone
+# (into build-play/, apart from the test build in build/), and starts the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-if [[ -x "$root/build/app/tessarin" ]]; then
-    exec "$root/build/app/tessarin"
-fi
-echo "The game program is not built yet; the rules and their tests are."
+build="$root/build-play"
+"$root/scripts/install-deps.sh" play
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSARIN_BUILD_TESTS=OFF -DTESSARIN_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tessarin
+exec "$build/app/tessarin" "$@"

@@ -35,8 +35,10 @@ bool same_name(std::string_view a, std::string_view b) {
 
 } // namespace
 
-FontFile find_font_file(const std::string& family, bool bold) {
-    const std::string wanted = family + (bold ? " bold" : "");
+namespace {
+
+// The pattern asking for the family, with fontconfig's substitutions applied.
+Pattern wanted_pattern(const std::string& family, bool bold, const std::string& wanted) {
     if (FcInit() == FcFalse) {
         throw FontError("Cannot find the font \"" + wanted + "\": fontconfig cannot start");
     }
@@ -46,6 +48,37 @@ FontFile find_font_file(const std::string& family, bool bold) {
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
+    return pattern;
+}
+
+Pattern best_match(FcPattern* pattern, const std::string& wanted) {
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, pattern, &result));
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+        throw FontError("The font \"" + wanted + "\" is not installed (no font at all found)");
+    }
+    return match;
+}
+
+FontFile file_of(FcPattern* match, const std::string& family) {
+    FcChar8* file = nullptr;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    const std::vector<std::string> matched = families_of(match);
+    FontFile found;
+    found.path = reinterpret_cast<const char*>(file);
+    found.family = matched.empty() ? family : matched.front();
+    found.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    return found;
+}
+
+} // namespace
+
+FontFile find_font_file(const std::string& family, bool bold) {
+    const std::string wanted = family + (bold ? " bold" : "");
+    const Pattern pattern = wanted_pattern(family, bold, wanted);
 
     // The families fontconfig puts in the family's place with a strong binding: the family
     // itself and its metric-compatible stand-ins. Weakly bound ones are mere fallbacks.
@@ -63,29 +96,25 @@ FontFile find_font_file(const std::string& family, bool bold) {
         }
     }
 
-    FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) {
-        throw FontError("The font \"" + wanted + "\" is not installed (no font at all found)");
-    }
+    const Pattern match = best_match(pattern.get(), wanted);
     const std::vector<std::string> matched = families_of(match.get());
     const bool related = std::any_of(matched.begin(), matched.end(), [&](const std::string& m) {
         return std::any_of(accepted.begin(), accepted.end(),
                            [&](const std::string& a) { return same_name(a, m); });
     });
-    FcChar8* file = nullptr;
-    if (!related || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+    if (!related) {
         throw FontError("The font \"" + wanted +
                         "\" is not installed, nor a font that can stand in for it "
                         "(for Arial: Liberation Sans, package fonts-liberation2)");
     }
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
-    FontFile found;
-    found.path = reinterpret_cast<const char*>(file);
-    found.family = matched.empty() ? family : matched.front();
-    found.bold = weight >= FC_WEIGHT_DEMIBOLD;
-    return found;
+    return file_of(match.get(), family);
+}
+
+FontFile find_any_font_file(const std::string& family, bool bold) {
+    const std::string wanted = family + (bold ? " bold" : "");
+    const Pattern pattern = wanted_pattern(family, bold, wanted);
+    const Pattern match = best_match(pattern.get(), wanted);
+    return file_of(match.get(), family);
 }
 
 Font::Font(const FontSpec& wanted) : height_(wanted.height) {

@@ -38,6 +38,9 @@ struct FontFile {
 // ("Arial" -> Liberation Sans). Throws FontError naming the family when only an unrelated
 // fallback font is installed, or none at all.
 FontFile find_font_file(const std::string& family, bool bold);
+// The file fontconfig chooses for the family, whatever font that is (its own fallback for an
+// unknown family included). Throws FontError only when no font can be found at all.
+FontFile find_any_font_file(const std::string& family, bool bold);
 
 // One opened font. Text passed in must be well-formed UTF-8 without NUL (utf8::sanitize).
 class Font {

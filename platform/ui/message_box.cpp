@@ -1,12 +1,43 @@
 #include "platform/ui/message_box.h"
 
+#include "platform/ui/error_box.h"
+#include "platform/ui/sdl_init.h"
 #include "platform/ui/utf8.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace tessarin::platform {
 
-void show_error_box(const std::string& title, const std::string& text, SDL_Window* parent) {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kSystemBoxFirst = true;
+#else
+constexpr bool kSystemBoxFirst = false;
+#endif
+
+bool show_system_box(const std::string& title, const std::string& text, SDL_Window* parent) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) == 0;
+}
+
+bool show_own_box(const std::string& title, const std::string& text, SDL_Window* parent) {
+    if (video_is_headless()) {
+        return false; // nobody would see it, and nothing could close it
+    }
+    try {
+        ErrorBox box(title, text, parent);
+        SdlEventSource events;
+        box.run(events);
+        return true;
+    } catch (const std::exception&) {
+        return false; // no font, no window: the system's box may still work
+    }
+}
+
+} // namespace
+
+bool try_show_error_box(const std::string& title, const std::string& text, SDL_Window* parent) {
     const std::string clean_title = utf8::sanitize(title);
     const std::string clean_text = utf8::sanitize(text);
     // As with a system message box, the window that had the keyboard focus gets it back
@@ -15,13 +46,24 @@ void show_error_box(const std::string& title, const std::string& text, SDL_Windo
     if (parent == nullptr) {
         parent = focused;
     }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, clean_title.c_str(), clean_text.c_str(),
-                                 parent) != 0) {
-        std::fprintf(stderr, "%s: %s\n", clean_title.c_str(), clean_text.c_str());
-        return;
+    bool shown = false;
+    if (kSystemBoxFirst) {
+        shown = show_system_box(clean_title, clean_text, parent) ||
+                show_own_box(clean_title, clean_text, parent);
+    } else {
+        shown = show_own_box(clean_title, clean_text, parent) ||
+                show_system_box(clean_title, clean_text, parent);
     }
-    if (focused != nullptr && (SDL_GetWindowFlags(focused) & SDL_WINDOW_SHOWN) != 0) {
+    if (shown && focused != nullptr && (SDL_GetWindowFlags(focused) & SDL_WINDOW_SHOWN) != 0) {
         SDL_SetWindowInputFocus(focused);
+    }
+    return shown;
+}
+
+void show_error_box(const std::string& title, const std::string& text, SDL_Window* parent) {
+    if (!try_show_error_box(title, text, parent)) {
+        std::fprintf(stderr, "%s: %s\n", utf8::sanitize(title).c_str(),
+                     utf8::sanitize(text).c_str());
     }
 }
 

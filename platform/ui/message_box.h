@@ -1,16 +1,25 @@
 #pragma once
 
-// The error box: a modal message box with an error icon and one OK button.
+// The error box: a modal box with an error sign, the message and one OK button.
 
 #include <SDL.h>
 #include <string>
 
 namespace tessarin::platform {
 
-// Shows the box and returns when the user has closed it. Where no box can be shown
-// (no display, headless video drivers) the text goes to standard error instead.
-// Texts may hold any bytes; ill-formed UTF-8 is shown as U+FFFD. Without a parent the box
-// belongs to the window with the keyboard focus, which gets the focus back afterwards.
+// Shows the box and returns true when the user has closed it; false, having shown nothing,
+// where no box can be shown (no display, headless video drivers, neither a font of ours nor
+// the X server's fonts for SDL's box). Texts may hold any bytes; ill-formed UTF-8 is shown as
+// U+FFFD. Without a parent the box belongs to the window with the keyboard focus, which gets
+// the focus back afterwards.
+//
+// Our own box (ErrorBox) is the one shown; the system's is the fallback where ours cannot be
+// made. On Windows the system's box comes first: there it is native and always works.
+bool try_show_error_box(const std::string& title, const std::string& text,
+                        SDL_Window* parent = nullptr);
+
+// As try_show_error_box; where no box can be shown the text goes to standard error instead,
+// as "title: text".
 void show_error_box(const std::string& title, const std::string& text,
                     SDL_Window* parent = nullptr);
 

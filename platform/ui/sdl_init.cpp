@@ -1,6 +1,7 @@
 #include "platform/ui/sdl_init.h"
 
 #include <SDL_ttf.h>
+#include <cstring>
 
 namespace tessarin::platform {
 
@@ -17,6 +18,12 @@ std::string with_sdl_message(std::string_view what) {
 }
 
 } // namespace
+
+bool video_is_headless() {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "offscreen") == 0;
+}
 
 SdlError::SdlError(std::string_view what) : std::runtime_error(with_sdl_message(what)) {}
 

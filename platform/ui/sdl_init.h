@@ -27,6 +27,10 @@ private:
     Uint32 flags_;
 };
 
+// True when SDL's video is not started or runs a driver that shows nothing (dummy,
+// offscreen): no window can be seen, no focus is given.
+bool video_is_headless();
+
 // Starts SDL_ttf for its lifetime (SDL_ttf counts nested starts).
 class TtfLibrary {
 public:

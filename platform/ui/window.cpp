@@ -5,12 +5,16 @@
 
 namespace tessarin::platform {
 
-Window::Window(const std::string& title, int width, int height, SDL_Surface* icon)
+Window::Window(const std::string& title, int width, int height, SDL_Surface* icon,
+               WindowFrame frame)
     : width_(width), height_(height) {
     const std::string clean_title = utf8::sanitize(title);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (frame == WindowFrame::none) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
     window_.reset(SDL_CreateWindow(clean_title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (!window_) {
         throw SdlError("Cannot create the window \"" + clean_title + "\"");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A borderless top-level window with a fixed client size, centred on the desktop, created
-// hidden.
+// A top-level window with a fixed client size, centred on the desktop, created hidden:
+// borderless, or framed by the desktop (title bar and close button) for dialogs.
 
 #include "platform/ui/sdl_handles.h"
 
@@ -10,11 +10,14 @@
 
 namespace tessarin::platform {
 
+enum class WindowFrame { none, desktop };
+
 class Window {
 public:
     // Throws SdlError when the window cannot be created. The icon is copied by SDL; it may
     // be null (no icon).
-    Window(const std::string& title, int width, int height, SDL_Surface* icon = nullptr);
+    Window(const std::string& title, int width, int height, SDL_Surface* icon = nullptr,
+           WindowFrame frame = WindowFrame::none);
 
     SDL_Window* handle() const { return window_.get(); }
     // For Application::set_window_handler.

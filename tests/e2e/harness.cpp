@@ -207,8 +207,12 @@ XServer::XServer() {
     if (pipe(fds) != 0) {
         throw std::runtime_error("cannot create a pipe");
     }
+    // Only the server's built-in core fonts, as on a desktop that serves none (XWayland,
+    // minimal sessions): whatever needs X core fonts fails here as it would there, even on a
+    // machine that has font packages for the X server installed.
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                             "1024x768x24", "-nolisten", "tcp", "-noreset", "-fp",
+                                             "built-ins"},
                     std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;

@@ -1,7 +1,9 @@
 // Start-up on a machine that lacks what the game needs: no display, a picture missing or
 // damaged in the installed data, no font. Each time the program says what is wrong on one line
-// of standard error and ends with a non-zero status instead of hanging or crashing.
+// of standard error and ends with a non-zero status instead of hanging or crashing; once a
+// display is open it shows the message in its error box too and ends when that is closed.
 
+#include "tests/e2e/error_box_probe.h"
 #include "tests/e2e/program.h"
 
 #include <algorithm>
@@ -141,18 +143,34 @@ TEST(StartupFaults, AMissingOrDamagedPictureIsNamedAndTheProgramEnds) {
          "title.bmp"},
         {"icon missing", [](const fs::path& p) { remove_file(p / "icon32.bmp"); }, "icon32.bmp"},
     };
+    tolerate_vanishing_windows();
     XServer x;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path binary = install_copy("install", c.damage);
         ProgramOptions options;
         options.binary = binary;
-        const Ending end = run_to_end(&x, options);
-        ASSERT_TRUE(end.status.has_value()) << "the program hangs";
-        EXPECT_NE(*end.status, 0);
-        EXPECT_LT(*end.status, 128) << "ended by a signal";
-        expect_one_line(end.stderr_text);
-        EXPECT_NE(end.stderr_text.find(c.named), std::string::npos) << end.stderr_text;
+        Program program(&x, options);
+
+        // A player who started the game from the desktop sees why it ends.
+        const auto box = wait_for_error_box(x);
+        ASSERT_TRUE(box.has_value()) << "no error box\n" << program.stderr_text();
+        EXPECT_EQ(x.find_window("Tessarin").value_or(WindowGeometry{}).id, box->id);
+        const BoxLook look = look_of(x.grab(), *box);
+        EXPECT_GT(look.ink, 300) << "no text in the box";
+        EXPECT_TRUE(program.process().running()) << "the program waits for the box";
+        EXPECT_NE(program.stderr_text().find(c.named), std::string::npos)
+            << "the line is written before the box shows: " << program.stderr_text();
+
+        EXPECT_EQ(x.focused_window(), box->id) << "the box has the keyboard focus";
+        ASSERT_TRUE(dismiss_with_return(x, *box)) << "the error box does not close";
+        const auto status = program.process().wait_for_exit(kExitDeadline);
+        ASSERT_TRUE(status.has_value()) << "the program goes on after the box";
+        EXPECT_EQ(*status, 1);
+        const std::string text = program.stderr_text();
+        expect_one_line(text);
+        EXPECT_TRUE(text.starts_with("tessarin: ")) << text;
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
         EXPECT_TRUE(x.mapped_windows().empty()) << "a window is left behind";
         fs::remove_all(binary.parent_path().parent_path());
     }
@@ -172,10 +190,10 @@ TEST(StartupFaults, WithoutAnyFontTheFontIsNamedAndTheProgramEnds) {
     options.env["FONTCONFIG_FILE"] = (dir / "fonts.conf").string();
     const Ending end = run_to_end(&x, options);
     ASSERT_TRUE(end.status.has_value()) << "the program hangs";
-    EXPECT_NE(*end.status, 0);
-    EXPECT_LT(*end.status, 128) << "ended by a signal";
+    EXPECT_EQ(*end.status, 1);
     expect_one_line(end.stderr_text);
     EXPECT_NE(end.stderr_text.find("Arial"), std::string::npos) << end.stderr_text;
+    EXPECT_TRUE(x.mapped_windows().empty()) << "no box can show without fonts, nor stay";
 }
 
 } // namespace

@@ -151,5 +151,25 @@ TEST_F(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMa
     EXPECT_EQ(read_file(errors), "");
 }
 
+// An installed program reads its installed data only: with the installed picture table gone it
+// names that one and ends, although the build tree it came from still holds a whole set.
+TEST_F(Installed, ProgramReadsOnlyItsInstalledData) {
+    const auto table = data_dir() / "pictures" / "pictures.txt";
+    ASSERT_TRUE(fs::remove(table));
+    ASSERT_TRUE(fs::exists(fs::path(TESSARIN_PICTURE_DIR) / "pictures.txt"));
+
+    const auto errors = root() / "stderr.txt";
+    e2e::Process program({(prefix() / "bin" / "tessarin").string()},
+                         {{"SDL_VIDEODRIVER", "offscreen"}}, (root() / "stdout.txt").string(),
+                         errors.string(), -1, {"DISPLAY", "WAYLAND_DISPLAY"});
+    const auto status = program.wait_for_exit(10000ms);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 1);
+    const std::string said = read_file(errors);
+    EXPECT_NE(said.find("picture set not found"), std::string::npos) << said;
+    EXPECT_NE(said.find(table.string()), std::string::npos) << said;
+    EXPECT_EQ(said.find(TESSARIN_PICTURE_DIR), std::string::npos) << said;
+}
+
 } // namespace
 } // namespace tessarin::install_test

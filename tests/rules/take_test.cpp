@@ -3,7 +3,10 @@
 #include "tests/rules/support/screen_model.h"
 #include "tests/rules/support/scripted_random.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace tessarin::rules {
 namespace {
@@ -256,29 +259,70 @@ INSTANTIATE_TEST_SUITE_P(Results, SeriesCounters, ::testing::Values(
 ), [](const auto& fall) { return std::string(fall.param.name); });
 // clang-format on
 
-TEST(EndOfGame, ButtonStillHeldTakesTheNewPointerStoneForTheOpener) {
-    GameState state = letzter_stein(7, 1, 0, 0, 1);
-    state.anzahl_spieler = 2;
+// A press that ends a game takes nothing in the next one until it has been released: held
+// across the deal it would otherwise take the opener's stone, for the other player. Each case
+// ends a game with button 1 held, then plays one tick per letter ('H' held, '.' released) and
+// counts the stones taken from the new board after each tick.
+struct HalteFall {
+    const char* name;
+    int anzahl_spieler;
+    bool computer_beendet; // the computer's answer ends the game, not player 1's take
+    const char* knopf;     // one letter per tick after the end
+    const char* genommen;  // stones taken from the new board after each of those ticks
+    int punkte1, punkte2;  // at the end
+    friend void PrintTo(const HalteFall& f, std::ostream* os) { *os << f.name; }
+};
+
+class HeldAcrossTheEnd : public ::testing::TestWithParam<HalteFall> {};
+
+TEST_P(HeldAcrossTheEnd, ButtonMustBeReleasedBeforeItTakesInTheNewGame) {
+    const HalteFall& f = GetParam();
+    // Player 1 takes the 3; either that empties player 2's column, or the computer answers
+    // with the 4 and that empties player 1's row.
+    GameState state =
+        brett({" .  .  .  .  .  .  .  .",
+               f.computer_beendet ? " .  .  .  .  .  4  .  ." : " .  .  .  .  .  .  .  .",
+               " .  .  .  .  .  .  .  .", " .  .  .  .  .  .  .  .", " .  .  .  .  . [3] .  .",
+               " 2  .  .  .  .  .  .  .", " .  .  .  .  .  .  .  .", " .  .  .  .  .  .  .  ."});
+    state.anzahl_spieler = f.anzahl_spieler;
+    // The next board: 5 everywhere but a 9 at column 4, row 2; pointer on (4, 6).
+    std::vector<int> werte(64, 5);
+    werte[3 * 8 + 1] = 9;
     ScriptedRandom zufall;
-    naechster_deal(zufall);
+    zufall.weiter(testing::deal_skript(werte, 2, 5));
     Effects effekte;
+    ASSERT_TRUE(regeltakt(state, kNehmen, zufall, effekte).spiel_beendet);
+    ASSERT_EQ(state.spiel, 2);
 
-    // Tick 1: player 1 takes the last stone; the game ends and the next one is dealt.
-    const TaktErgebnis ende = regeltakt(state, kNehmen, zufall, effekte);
-    EXPECT_TRUE(ende.spiel_beendet);
-    EXPECT_FALSE(ende.zeichnen);
-    EXPECT_EQ(state.am_zug, 2);
-    EXPECT_EQ(state.gewonnen, 5);
-    EXPECT_EQ(state.level, 2);
-
-    // Tick 2: the button is still held: player 2 takes the stone under the new pointer.
-    effekte.clear();
-    const TaktErgebnis weiter = regeltakt(state, kNehmen, zufall, effekte);
-    EXPECT_FALSE(weiter.spiel_beendet);
-    EXPECT_EQ(state.feld(4, 6), 0);
-    EXPECT_EQ(state.punkte2, 5);
-    EXPECT_EQ(state.am_zug, 1);
+    std::string genommen;
+    for (const char* k = f.knopf; *k != '\0'; ++k) {
+        effekte.clear();
+        regeltakt(state, Input{false, false, false, false, *k == 'H'}, zufall, effekte);
+        int leer = 0;
+        for (const auto& spalte : state.wert) {
+            leer += static_cast<int>(std::count(spalte.begin(), spalte.end(), 0));
+        }
+        genommen += std::to_string(leer - 1);
+    }
+    EXPECT_EQ(genommen, f.genommen);
+    EXPECT_EQ(state.punkte1, f.punkte1);
+    EXPECT_EQ(state.punkte2, f.punkte2);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, HeldAcrossTheEnd, ::testing::Values(
+    // Player 2 opens; the held press takes nothing, a new press takes once.
+    HalteFall{"HeldThenReleasedThenPressed", 2, false, "HHHHHHHHHHHHHHHHHHHH.H",
+              "0000000000000000000001", 0, 5},
+    HalteFall{"ReleasedRightAfterTheEnd", 2, false, ".H", "01", 0, 5},
+    HalteFall{"ReleasedPressedAndHeld", 2, false, ".HHHH", "01111", 0, 5},
+    // The computer opens: its own choice (the 9) stands, not the stone under the pointer.
+    HalteFall{"ComputerOpensWithItsOwnChoice", 1, false, "HHHH", "1111", 0, 9},
+    // The computer's answer ends the game and player 1 opens: the held press waits too;
+    // the new press takes once, and the computer answers with the 9.
+    HalteFall{"ComputerEndsThenPlayer1Opens", 1, true, "HHH.H", "00002", 5, 9}
+), [](const auto& fall) { return std::string(fall.param.name); });
+// clang-format on
 
 TEST(EndOfGame, LabelColoursSurviveTheNewDeal) {
     GameState state = letzter_stein(6, 1, 2, -3, 1);

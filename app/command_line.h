@@ -1,0 +1,23 @@
+#pragma once
+
+// The program's command line: what it asks for, or the one line that says why it is wrong.
+
+#include <string>
+#include <vector>
+
+namespace tessarin::app {
+
+struct CommandLine {
+    enum class Action { play, help, version, error };
+    Action action = Action::play;
+    std::string error; // for Action::error: one line, without the program's name
+};
+
+// Reads the arguments after the program's name.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The text `--help` prints, and the one `--version` prints, each ending in a newline.
+std::string help_text();
+std::string version_text();
+
+} // namespace tessarin::app

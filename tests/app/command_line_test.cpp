@@ -1,0 +1,81 @@
+#include "app/command_line.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace tessarin::app {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Fall {
+    std::vector<std::string> args;
+    Action action;
+    std::string error;
+};
+
+TEST(CommandLine, ReadsEachArgument) {
+    const std::vector<Fall> faelle = {
+        {{}, Action::play, ""},
+        {{"--help"}, Action::help, ""},
+        {{"-h"}, Action::help, ""},
+        {{"--version"}, Action::version, ""},
+        {{"--version", "--help"}, Action::help, ""},
+        {{"--colour"},
+         Action::error,
+         "unknown option '--colour' (tessarin --help lists the options)"},
+        {{"--version", "-x"},
+         Action::error,
+         "unknown option '-x' (tessarin --help lists the options)"},
+        {{"board.txt"},
+         Action::error,
+         "unexpected argument 'board.txt' (tessarin --help lists the options)"},
+        {{""}, Action::error, "unexpected argument '' (tessarin --help lists the options)"},
+    };
+    for (const Fall& f : faelle) {
+        const CommandLine line = parse_command_line(f.args);
+        std::string gesagt;
+        for (const auto& a : f.args) {
+            gesagt += "[" + a + "]";
+        }
+        EXPECT_EQ(line.action, f.action) << gesagt;
+        EXPECT_EQ(line.error, f.error) << gesagt;
+    }
+}
+
+// Runs the built program with a shell command line; returns its exit status and output.
+std::pair<int, std::string> program(const std::string& args) {
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") +
+                                TESSARIN_PROGRAM + "' " + args + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        out += buffer.data();
+    }
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Without a display too: the program answers before it looks for one.
+TEST(CommandLine, TheProgramAnswersAndEnds) {
+    const auto version = program("--version");
+    EXPECT_EQ(version.first, 0);
+    EXPECT_EQ(version.second, std::string("tessarin ") + TESSARIN_VERSION + "\n");
+
+    const auto help = program("--help");
+    EXPECT_EQ(help.first, 0);
+    EXPECT_NE(help.second.find("--version"), std::string::npos) << help.second;
+
+    const auto bad = program("--nonsense");
+    EXPECT_EQ(bad.first, 2);
+    EXPECT_EQ(bad.second,
+              "tessarin: unknown option '--nonsense' (tessarin --help lists the options)\n");
+}
+
+} // namespace
+} // namespace tessarin::app
