@@ -201,7 +201,7 @@ int Image::count(int x, int y, int w, int h, Rgb colour) const {
     return n;
 }
 
-XServer::XServer() {
+XServer::XServer(int width, int height) {
     // Xvfb picks a free display number itself and writes it to the pipe.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -210,10 +210,11 @@ XServer::XServer() {
     // Only the server's built-in core fonts, as on a desktop that serves none (XWayland,
     // minimal sessions): whatever needs X core fonts fails here as it would there, even on a
     // machine that has font packages for the X server installed.
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp", "-noreset", "-fp",
-                                             "built-ins"},
-                    std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp", "-noreset", "-fp", "built-ins"},
+        std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     char c = 0;

@@ -75,10 +75,11 @@ struct WindowGeometry {
     int height = 0;
 };
 
-// A private Xvfb server (1024 x 768, 24 bits) on a free display number.
+// A private Xvfb server (24 bits, 1024 x 768 unless given) on a free display number.
 class XServer {
 public:
-    XServer();
+    XServer() : XServer(1024, 768) {}
+    XServer(int width, int height);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
