@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -247,23 +248,51 @@ std::map<std::string, std::string> XServer::env() const {
     return {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}};
 }
 
+int XServer::width() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    return DisplayWidth(dpy, DefaultScreen(dpy));
+}
+
+int XServer::height() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    return DisplayHeight(dpy, DefaultScreen(dpy));
+}
+
 Image XServer::grab() const {
+    return grab(0, 0, width(), height());
+}
+
+Image XServer::grab(int left, int top, int width, int height) const {
     auto* dpy = static_cast<Display*>(connection_);
     const Window root = DefaultRootWindow(dpy);
-    XWindowAttributes attrs{};
-    XGetWindowAttributes(dpy, root, &attrs);
-    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(attrs.width),
-                            static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    const int x0 = std::max(0, left);
+    const int y0 = std::max(0, top);
+    const int x1 = std::min(this->width(), left + width);
+    const int y1 = std::min(this->height(), top + height);
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    XImage* img = XGetImage(dpy, root, x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (img == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
     Image out;
-    out.width = attrs.width;
-    out.height = attrs.height;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
     out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+    // Large screens: 32-bit pixels in the machine's byte order are read directly.
+    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
+            unsigned long p = 0;
+            if (direct) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, img->data + y * img->bytes_per_line + x * 4, 4);
+                p = v;
+            } else {
+                p = XGetPixel(img, x, y);
+            }
             out.pixels[static_cast<std::size_t>(y * out.width + x)] = {
                 static_cast<std::uint8_t>((p >> 16) & 0xFF),
                 static_cast<std::uint8_t>((p >> 8) & 0xFF), static_cast<std::uint8_t>(p & 0xFF)};

@@ -89,6 +89,11 @@ public:
     std::map<std::string, std::string> env() const;
 
     Image grab() const;
+    // A rectangle of the screen (clipped to it).
+    Image grab(int left, int top, int width, int height) const;
+    // The screen's size.
+    int width() const;
+    int height() const;
     // One pixel of the screen, cheaper than a whole screenshot.
     Rgb pixel(int x, int y) const;
     void save_png(const std::string& path) const;
