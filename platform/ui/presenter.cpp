@@ -99,21 +99,36 @@ public:
         if (target == nullptr) {
             throw SdlError("Cannot get the window's drawing surface");
         }
-        take(frame, target->format->format);
-        whole = whole || !shown_ || target != last_target_ || target->w != last_w_ ||
-                target->h != last_h_ || !(placement == last_placement_) ||
-                shown_->w != incoming_->w || shown_->h != incoming_->h ||
-                shown_->format->format != incoming_->format->format;
+        // A frame in the window's format is read as it is; any other is converted first.
+        const SDL_Surface* source = &frame;
+        if (frame.format->format != target->format->format || SDL_MUSTLOCK(&frame)) {
+            take(frame, target->format->format);
+            source = incoming_.get();
+        }
+        if (!shown_ || shown_->w != source->w || shown_->h != source->h ||
+            shown_->format->format != source->format->format) {
+            shown_.reset(SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32,
+                                                        source->format->format));
+            if (!shown_) {
+                throw SdlError("Cannot create the copy of the frame");
+            }
+            whole = true;
+        }
+        whole = whole || target != last_target_ || target->w != last_w_ || target->h != last_h_ ||
+                !(placement == last_placement_);
+        const SDL_Rect all{0, 0, source->w, source->h};
         SurfaceLock lock(*target);
         if (whole) {
             SDL_FillRect(target, nullptr, 0);
-            scale_copy(*incoming_, SDL_Rect{0, 0, incoming_->w, incoming_->h}, *target, placement);
+            scale_copy(*source, all, *target, placement);
+            scale_copy(*source, all, *shown_, Placement{});
             whole_pending_ = true;
             pending_.clear();
         } else {
             const SDL_Rect window_area{0, 0, target->w, target->h};
-            for (const SDL_Rect& rect : changed_rects(*shown_, *incoming_)) {
-                scale_copy(*incoming_, rect, *target, placement);
+            for (const SDL_Rect& rect : changed_rects(*shown_, *source)) {
+                scale_copy(*source, rect, *target, placement);
+                scale_copy(*source, rect, *shown_, Placement{});
                 const SDL_Rect scaled = to_window(rect, placement);
                 SDL_Rect visible{};
                 if (SDL_IntersectRect(&scaled, &window_area, &visible)) {
@@ -121,7 +136,6 @@ public:
                 }
             }
         }
-        std::swap(shown_, incoming_);
         last_target_ = target;
         last_w_ = target->w;
         last_h_ = target->h;
@@ -168,7 +182,7 @@ private:
 
     SDL_Window* window_;
     SurfaceHandle shown_;    // the frame as the window shows it, in the window's format
-    SurfaceHandle incoming_; // the new frame, in the window's format
+    SurfaceHandle incoming_; // a frame of another format, converted
     SDL_Surface* last_target_ = nullptr;
     int last_w_ = 0;
     int last_h_ = 0;

@@ -16,15 +16,34 @@ Uint8* row_of(SDL_Surface& surface, int y) {
     return static_cast<Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch;
 }
 
-bool tile_differs(const SDL_Surface& before, const SDL_Surface& after, int x, int y, int w, int h) {
+// Marks the tiles of one band of rows (y .. y + h - 1) whose pixels differ. Whole rows are
+// compared first: most rows of a frame are unchanged, and one call per row costs far less than
+// one per tile.
+void mark_band(const SDL_Surface& before, const SDL_Surface& after, int y, int h, int tile,
+               std::vector<bool>& changed) {
     const int bpp = after.format->BytesPerPixel;
-    const std::size_t bytes = static_cast<std::size_t>(w * bpp);
-    for (int row = y; row < y + h; ++row) {
-        if (std::memcmp(row_of(before, row) + x * bpp, row_of(after, row) + x * bpp, bytes) != 0) {
-            return true;
+    const std::size_t row_bytes = static_cast<std::size_t>(after.w * bpp);
+    const std::size_t tile_bytes = static_cast<std::size_t>(tile * bpp);
+    const std::size_t tiles = changed.size();
+    std::size_t marked = 0;
+    for (int row = y; row < y + h && marked < tiles; ++row) {
+        const Uint8* a = row_of(before, row);
+        const Uint8* b = row_of(after, row);
+        if (std::memcmp(a, b, row_bytes) == 0) {
+            continue;
+        }
+        for (std::size_t t = 0; t < tiles; ++t) {
+            if (changed[t]) {
+                continue;
+            }
+            const std::size_t offset = t * tile_bytes;
+            const std::size_t bytes = std::min(tile_bytes, row_bytes - offset);
+            if (std::memcmp(a + offset, b + offset, bytes) != 0) {
+                changed[t] = true;
+                ++marked;
+            }
         }
     }
-    return false;
 }
 
 } // namespace
@@ -36,12 +55,15 @@ std::vector<SDL_Rect> changed_rects(const SDL_Surface& before, const SDL_Surface
     }
     std::vector<SDL_Rect> done;
     std::vector<SDL_Rect> open; // rectangles that reach down to the current tile row
+    std::vector<bool> changed(static_cast<std::size_t>((after.w + tile - 1) / tile));
     for (int y = 0; y < after.h; y += tile) {
         const int h = std::min(tile, after.h - y);
+        std::fill(changed.begin(), changed.end(), false);
+        mark_band(before, after, y, h, tile, changed);
         std::vector<SDL_Rect> runs;
         for (int x = 0; x < after.w; x += tile) {
             const int w = std::min(tile, after.w - x);
-            if (!tile_differs(before, after, x, y, w, h)) {
+            if (!changed[static_cast<std::size_t>(x / tile)]) {
                 continue;
             }
             if (!runs.empty() && runs.back().x + runs.back().w == x) {
