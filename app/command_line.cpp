@@ -1,34 +1,93 @@
 #include "app/command_line.h"
 
+#include <cstddef>
+
 namespace tessarin::app {
+
+namespace {
+
+const std::string kHint = " (tessarin --help lists the options)";
+
+// A whole number from kMinScale to kMaxScale, written in plain digits.
+std::optional<int> scale_of(const std::string& text) {
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < kMinScale || value > kMaxScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CommandLine error(std::string message) {
+    CommandLine line;
+    line.action = CommandLine::Action::error;
+    line.error = std::move(message);
+    return line;
+}
+
+std::string bad_scale(const std::string& value) {
+    return "invalid scale '" + value + "': give a whole number from " + std::to_string(kMinScale) +
+           " to " + std::to_string(kMaxScale) + kHint;
+}
+
+} // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine line;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            line.action = CommandLine::Action::help;
-            return line;
+            CommandLine help;
+            help.action = CommandLine::Action::help;
+            return help;
         }
         if (arg == "--version") {
             line.action = CommandLine::Action::version;
+        } else if (arg == "--fullscreen") {
+            line.fullscreen = true;
+        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            std::string value;
+            if (arg == "--scale") {
+                if (i + 1 >= args.size()) {
+                    return error("option '--scale' needs a value, a whole number from " +
+                                 std::to_string(kMinScale) + " to " + std::to_string(kMaxScale) +
+                                 kHint);
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(8);
+            }
+            line.scale = scale_of(value);
+            if (!line.scale) {
+                return error(bad_scale(value));
+            }
         } else {
-            line.action = CommandLine::Action::error;
-            line.error =
+            return error(
                 (!arg.empty() && arg[0] == '-' ? "unknown option '" : "unexpected argument '") +
-                arg + "' (tessarin --help lists the options)";
-            return line;
+                arg + "'" + kHint);
         }
     }
     return line;
 }
 
 std::string help_text() {
-    return "Usage: tessarin [option]\n"
+    return "Usage: tessarin [options]\n"
            "A board game for one or two players: start it without options to play.\n"
            "\n"
            "Options:\n"
-           "  --help, -h   show this text and end\n"
-           "  --version    show the version and end\n";
+           "  --scale N      show the windows N times as large, N from 1 to 8 (default: the\n"
+           "                 largest that fits the screen)\n"
+           "  --fullscreen   start full screen (F11 switches full screen on and off)\n"
+           "  --help, -h     show this text and end\n"
+           "  --version      show the version and end\n";
 }
 
 std::string version_text() {

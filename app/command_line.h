@@ -2,15 +2,22 @@
 
 // The program's command line: what it asks for, or the one line that says why it is wrong.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tessarin::app {
 
+// The scales --scale accepts.
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 8;
+
 struct CommandLine {
     enum class Action { play, help, version, error };
     Action action = Action::play;
-    std::string error; // for Action::error: one line, without the program's name
+    std::string error;        // for Action::error: one line, without the program's name
+    std::optional<int> scale; // --scale N; none: the largest that fits the display
+    bool fullscreen = false;  // --fullscreen
 };
 
 // Reads the arguments after the program's name.

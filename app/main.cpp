@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/scaling.h"
 #include "platform/ui/sdl_handles.h"
 #include "platform/ui/sdl_init.h"
 #include "rules/random_source.h"
@@ -21,6 +22,9 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+
+static_assert(tessarin::app::kMinScale == tessarin::platform::min_scale &&
+              tessarin::app::kMaxScale == tessarin::platform::max_scale);
 
 namespace {
 
@@ -65,7 +69,18 @@ void require_display() {
     }
 }
 
-int play() {
+// Both windows at one scale: the one given, or the largest at which both fit their display.
+void place_windows(const app::CommandLine& line, platform::Window& menu, platform::Window& game) {
+    const int scale = line.scale.value_or(std::min(menu.fitting_scale(), game.fitting_scale()));
+    menu.set_scale(scale);
+    game.set_scale(scale);
+    if (line.fullscreen) {
+        menu.set_fullscreen(true);
+        game.set_fullscreen(true);
+    }
+}
+
+int play(const app::CommandLine& line) {
     const auto data_dir = app::find_data_dir(app::data_candidates());
     const platform::PictureSet pictures(data_dir / "pictures");
     const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
@@ -74,6 +89,7 @@ int play() {
     platform::Application application(kTitle);
     rules::ClockRandom zufall;
     game::TForm1* form1 = nullptr;
+    const platform::Window* form2_window = nullptr;
 
     menu::MenuSettings settings;
     settings.title = kTitle;
@@ -81,6 +97,8 @@ int play() {
     settings.title_picture = data_dir / "pictures" / "title.bmp";
     settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir);
     settings.show_game = [&] {
+        // Full screen carries over from the menu (F11 there) to the game screen.
+        form1->window().set_fullscreen(form2_window->fullscreen());
         form1->Show();
         application.set_tick_interval(kGameTickInterval);
     };
@@ -88,11 +106,13 @@ int play() {
         form1->spieler_setzen(anzahl, name1, name2);
     };
     menu::TForm2 form2(application, settings);
+    form2_window = &form2.window();
     form2.queue_form_create();
 
     game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get());
     form1 = &game_screen;
     game_screen.FormCreate();
+    place_windows(line, form2.window(), game_screen.window());
 
     application.set_application_handler([&](const SDL_Event& event) {
         game_screen.handle_application_event(event);
@@ -110,11 +130,11 @@ int play() {
 
 // A fault once a display is open also shows in the error box: a player who started the game
 // from the desktop's menu sees no standard error.
-int run() {
+int run(const app::CommandLine& line) {
     platform::SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     require_display();
     try {
-        return play();
+        return play(line);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessarin: %s\n", e.what());
         std::fflush(stderr);
@@ -141,7 +161,7 @@ int main(int argc, char** argv) {
         break;
     }
     try {
-        return run();
+        return run(line);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessarin: %s\n", e.what());
         return 1;

@@ -154,16 +154,17 @@ void TForm1::ausfuehren() {
 void TForm1::DXDraw1Click(int window_x, int window_y) {
     // Where the system knows the cursor's screen position, the click counts where the
     // cursor is now, less the window's position; elsewhere the click's own position.
-    int x = window_x;
-    int y = window_y;
+    // The window may show the frame scaled or centred in full screen: the position is
+    // mapped back to the frame's pixel first.
+    SDL_Point at{window_x, window_y};
     int screen_x = 0;
     int screen_y = 0;
     if (SDL_GetGlobalMouseState(&screen_x, &screen_y) != 0 || screen_x != 0 || screen_y != 0) {
         const SDL_Point origin = window_.position();
-        x = screen_x - origin.x;
-        y = screen_y - origin.y;
+        at = {screen_x - origin.x, screen_y - origin.y};
     }
-    if (on_close_mark(x, y)) {
+    const SDL_Point pixel = window_.to_picture(at);
+    if (on_close_mark(pixel.x, pixel.y)) {
         application_.terminate(0);
     }
 }
@@ -174,6 +175,10 @@ void TForm1::handle_window_event(const SDL_Event& event) {
         // A window manager's close command: the start menu is hidden for good by now, so a
         // game screen that merely hid itself would leave a program nobody can reach.
         application_.terminate(0);
+        return;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+        window_.toggle_fullscreen();
         return;
     }
     if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {

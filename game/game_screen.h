@@ -48,6 +48,7 @@ public:
     // keyboard and joystick, for driving the screen without either (headless tests).
     void DXTimer1Timer(const rules::Input& input);
     // A click on the drawing surface: the close mark in the top-right corner ends the program.
+    // The position is the window's (screen pixels), mapped back to the frame's pixels here.
     void DXDraw1Click(int window_x, int window_y);
     // Events that belong to no window: joysticks coming and going, render resets.
     void handle_application_event(const SDL_Event& event);

@@ -194,12 +194,17 @@ void TForm2::show() {
     idle(); // the first frame at once, not at the next tick
 }
 
-void TForm2::handle_event(const SDL_Event& event) {
-    presenter_.handle_event(event);
+void TForm2::handle_event(const SDL_Event& window_event) {
+    presenter_.handle_event(window_event);
+    // Clicks count in the menu's own 638 x 476 pixels, however large the window shows them.
+    const SDL_Event event = window_.to_picture(window_event);
     switch (event.type) {
     case SDL_WINDOWEVENT:
         if (event.window.windowID == window_.id() && event.window.event == SDL_WINDOWEVENT_CLOSE) {
             app_.terminate();
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            changed_ = true; // scaled or full screen: the next idle draws it all again
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -270,6 +275,13 @@ void TForm2::on_mouse_up(const SDL_MouseButtonEvent& button) {
 
 void TForm2::on_key_down(const SDL_Event& event) {
     const SDL_Keysym& key = event.key.keysym;
+    if (key.sym == SDLK_F11) {
+        if (event.key.repeat == 0) {
+            window_.toggle_fullscreen();
+            changed_ = true;
+        }
+        return;
+    }
     if (key.sym == SDLK_TAB) {
         focus_next((key.mod & KMOD_SHIFT) != 0);
         return;

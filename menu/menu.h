@@ -78,7 +78,9 @@ public:
     platform::Window& window() { return window_; }
 
     // The menu window's events (registered with the application by the constructor); pass the
-    // application's render reset events here too.
+    // application's render reset events here too. Mouse positions are the window's; they are
+    // mapped back to the menu's pixels here, before any control sees them. F11 switches
+    // full screen on and off.
     void handle_event(const SDL_Event& event);
 
     // From the application's tick: redraws and presents the menu when something changed since

@@ -1,21 +1,29 @@
 // Whole-process figures of the real program under a private Xvfb, side by side with a bare SDL
 // loop that clears, uploads and presents an 800 x 600 frame every refresh period:
 //   CPU while playing with nothing held, while inactive and with only the start menu shown,
-//   time from start to the first menu frame, and peak resident memory.
+//   time from start to the first menu frame, and peak resident memory; once per scale asked
+//   for, all in one run.
 //
-//   tessarin_process_figures [seconds per measurement]
+//   tessarin_process_figures [seconds per measurement] [scale ...]
+//
+// Without scales the program runs at scale 1. The X server is 1024 x 768 for scale 1 alone,
+// 3840 x 2160 (a 4K screen) as soon as a larger scale is asked for.
 
 #include "tests/e2e/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,11 +65,96 @@ double cpu_share(Process& p, double seconds) {
     return 100.0 * (cpu_seconds(p.pid()) - before) / wall;
 }
 
+struct Figures {
+    double menu_cpu = 0;
+    double playing_cpu = 0;
+    double inactive_cpu = 0;
+    double first_frame_ms = 0;
+    double peak_mb = 0;
+    int exit_status = -1;
+};
+
+Figures measure(const XServer& x, const std::map<std::string, std::string>& env, int scale,
+                double seconds) {
+    Figures f;
+    // The program, with a stand-in browser launcher.
+    const fs::path bin =
+        fs::temp_directory_path() / ("tessarin-figures-" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    auto program_env = env;
+    program_env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+
+    const auto started = std::chrono::steady_clock::now();
+    Process game({TESSARIN_PROGRAM, "--scale", std::to_string(scale)}, program_env, "/dev/null",
+                 "/dev/null");
+    std::optional<WindowGeometry> menu;
+    wait_until(
+        [&] {
+            menu = x.find_window(638 * scale, 476 * scale);
+            if (!menu) {
+                return false;
+            }
+            return x.pixel(menu->x + 10, menu->y + 10) == Rgb{255, 255, 255};
+        },
+        10s, 2ms);
+    f.first_frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::this_thread::sleep_for(1s);
+    f.menu_cpu = cpu_share(game, seconds);
+
+    x.click(menu->x + 344 * scale, menu->y + 264 * scale); // "2"
+    std::this_thread::sleep_for(300ms);
+    x.click(menu->x + 388 * scale, menu->y + 378 * scale); // Start
+    wait_until([&] { return x.find_window(800 * scale, 600 * scale).has_value(); });
+    std::this_thread::sleep_for(1s);
+    f.playing_cpu = cpu_share(game, seconds);
+
+    // Another program takes the focus: the game stops ticking.
+    {
+        Process other({TESSARIN_PROBE, "idle:1000", std::to_string(seconds + 3)}, env, "/dev/null",
+                      "/dev/null");
+        std::this_thread::sleep_for(1500ms);
+        f.inactive_cpu = cpu_share(game, seconds);
+        other.wait_for_exit(10s);
+    }
+    f.peak_mb = static_cast<double>(status_kb(game.pid(), "VmHWM")) / 1024;
+    const auto game_window = x.find_window(800 * scale, 600 * scale);
+    if (game_window) {
+        x.xdotool({"windowfocus", std::to_string(game_window->id)});
+        std::this_thread::sleep_for(300ms);
+        x.click(game_window->x + 785 * scale, game_window->y + 15 * scale);
+    }
+    f.exit_status = game.wait_for_exit(5s).value_or(-1);
+    fs::remove_all(bin);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    XServer x;
+    std::vector<int> scales;
+    for (int i = 2; i < argc; ++i) {
+        scales.push_back(std::atoi(argv[i]));
+        if (scales.back() < 1 || scales.back() > 8) {
+            std::fprintf(stderr, "tessarin_process_figures: scale %s is not 1..8\n", argv[i]);
+            return 2;
+        }
+    }
+    if (scales.empty()) {
+        scales.push_back(1);
+    }
+    const bool large = *std::max_element(scales.begin(), scales.end()) > 1;
+    std::optional<XServer> server;
+    if (large) {
+        server.emplace(3840, 2160);
+    } else {
+        server.emplace();
+    }
+    const XServer& x = *server;
     const auto env = x.env();
 
     // The bare loop.
@@ -75,66 +168,26 @@ int main(int argc, char** argv) {
         probe.wait_for_exit(10s);
     }
 
-    // The program, with a stand-in browser launcher.
-    const fs::path bin =
-        fs::temp_directory_path() / ("tessarin-figures-" + std::to_string(getpid()));
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    auto program_env = env;
-    program_env["PATH"] = bin.string() + ":" + std::getenv("PATH");
-
-    const auto started = std::chrono::steady_clock::now();
-    Process game({TESSARIN_PROGRAM}, program_env, "/dev/null", "/dev/null");
-    std::optional<WindowGeometry> menu;
-    wait_until(
-        [&] {
-            menu = x.find_window(638, 476);
-            if (!menu) {
-                return false;
-            }
-            return x.pixel(menu->x + 10, menu->y + 10) == Rgb{255, 255, 255};
-        },
-        10s, 2ms);
-    const double first_frame_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
-    std::this_thread::sleep_for(1s);
-    const double menu_cpu = cpu_share(game, seconds);
-
-    x.click(menu->x + 344, menu->y + 264); // "2"
-    std::this_thread::sleep_for(300ms);
-    x.click(menu->x + 388, menu->y + 378); // Start
-    wait_until([&] { return x.find_window(800, 600).has_value(); });
-    std::this_thread::sleep_for(1s);
-    const double playing_cpu = cpu_share(game, seconds);
-
-    // Another program takes the focus: the game stops ticking.
-    double inactive_cpu = 0;
-    {
-        Process other({TESSARIN_PROBE, "idle:1000", std::to_string(seconds + 3)}, env, "/dev/null",
-                      "/dev/null");
-        std::this_thread::sleep_for(1500ms);
-        inactive_cpu = cpu_share(game, seconds);
-        other.wait_for_exit(10s);
+    std::vector<Figures> figures;
+    for (const int scale : scales) {
+        figures.push_back(measure(x, env, scale, seconds));
     }
-    const long peak_kb = status_kb(game.pid(), "VmHWM");
-    const auto game_window = x.find_window(800, 600);
-    x.xdotool({"windowfocus", std::to_string(game_window->id)});
-    std::this_thread::sleep_for(300ms);
-    x.click(game_window->x + 785, game_window->y + 15);
-    const auto status = game.wait_for_exit(5s);
-    fs::remove_all(bin);
 
-    std::printf("bare SDL loop (opengl, vsync)     CPU %6.2f %% of a core\n", bare);
-    std::printf(
-        "playing, nothing held             CPU %6.2f %% of a core  (%.2f x the bare loop)\n",
-        playing_cpu, playing_cpu / bare);
-    std::printf("start menu only                   CPU %6.2f %% of a core\n", menu_cpu);
-    std::printf("inactive (another window in front) CPU %6.2f %% of a core\n", inactive_cpu);
-    std::printf("start to first menu frame         %6.0f ms (polled every 2 ms)\n", first_frame_ms);
-    std::printf("peak resident memory              %6.1f MB\n",
-                static_cast<double>(peak_kb) / 1024);
-    std::printf("exit status after the close mark  %d\n", status.value_or(-1));
+    std::printf("screen %d x %d, %.1f s per measurement\n", x.width(), x.height(), seconds);
+    std::printf("bare SDL loop (opengl, vsync)      CPU %6.2f %% of a core\n", bare);
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const Figures& f = figures[i];
+        std::printf("scale %d:\n", scales[i]);
+        std::printf("  playing, nothing held            CPU %6.2f %% of a core  (%.2f x the bare "
+                    "loop)\n",
+                    f.playing_cpu, f.playing_cpu / bare);
+        std::printf("  start menu only                  CPU %6.2f %% of a core\n", f.menu_cpu);
+        std::printf("  inactive (another window in front) CPU %6.2f %% of a core\n",
+                    f.inactive_cpu);
+        std::printf("  start to first menu frame        %6.0f ms (polled every 2 ms)\n",
+                    f.first_frame_ms);
+        std::printf("  peak resident memory             %6.1f MB\n", f.peak_mb);
+        std::printf("  exit status after the close mark %d\n", f.exit_status);
+    }
     return 0;
 }

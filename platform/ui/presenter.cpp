@@ -1,8 +1,11 @@
 #include "platform/ui/presenter.h"
 
+#include "platform/ui/scaled_copy.h"
 #include "platform/ui/sdl_init.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tessarin::platform {
 
@@ -44,8 +47,13 @@ int refresh_rate_of(SDL_Window* window) {
 class Presenter::Target {
 public:
     virtual ~Target() = default;
-    virtual void upload(const SDL_Surface& frame) = 0;
+    // Takes the frame, to be shown at the placement; `whole` when the window lost what it
+    // showed, so nothing of the last frame may be kept.
+    virtual void upload(const SDL_Surface& frame, const Placement& placement, bool whole) = 0;
+    // Shows what the last upload changed.
     virtual void show() = 0;
+    // Shows the whole window again.
+    virtual void repaint() = 0;
     // True when show() waits for the vertical blank by itself.
     virtual bool waits_for_vblank() const = 0;
     virtual std::string description() const = 0;
@@ -53,6 +61,29 @@ public:
 
 namespace {
 
+// Locks a surface for direct pixel access where it must be locked.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(SDL_Surface& surface) : surface_(surface) {
+        if (SDL_MUSTLOCK(&surface_) && SDL_LockSurface(&surface_) != 0) {
+            throw SdlError("Cannot lock the window's drawing surface");
+        }
+    }
+    ~SurfaceLock() {
+        if (SDL_MUSTLOCK(&surface_)) {
+            SDL_UnlockSurface(&surface_);
+        }
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+private:
+    SDL_Surface& surface_;
+};
+
+// The window's own surface. It keeps the frame as last shown: a new frame is compared with it
+// tile by tile, and only the tiles that changed are scaled into the window and sent to the
+// display, so a frame that differs in a few cells costs a few cells at any scale.
 class WindowSurfaceTarget final : public Presenter::Target {
 public:
     explicit WindowSurfaceTarget(SDL_Window* window) : window_(window) {
@@ -63,32 +94,69 @@ public:
         }
     }
 
-    void upload(const SDL_Surface& frame) override {
+    void upload(const SDL_Surface& frame, const Placement& placement, bool whole) override {
         SDL_Surface* target = surface();
         if (target == nullptr) {
             throw SdlError("Cannot get the window's drawing surface");
         }
-        if (frame.w < target->w || frame.h < target->h) {
-            SDL_FillRect(target, nullptr, 0);
+        // A frame in the window's format is read as it is; any other is converted first.
+        const SDL_Surface* source = &frame;
+        if (frame.format->format != target->format->format || SDL_MUSTLOCK(&frame)) {
+            take(frame, target->format->format);
+            source = incoming_.get();
         }
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
-            throw SdlError("Cannot lock the window's drawing surface");
-        }
-        try {
-            copy_frame(frame, target->pixels, target->pitch, target->format->format, target->w,
-                       target->h);
-        } catch (...) {
-            if (SDL_MUSTLOCK(target)) {
-                SDL_UnlockSurface(target);
+        if (!shown_ || shown_->w != source->w || shown_->h != source->h ||
+            shown_->format->format != source->format->format) {
+            shown_.reset(SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32,
+                                                        source->format->format));
+            if (!shown_) {
+                throw SdlError("Cannot create the copy of the frame");
             }
-            throw;
+            whole = true;
         }
-        if (SDL_MUSTLOCK(target)) {
-            SDL_UnlockSurface(target);
+        whole = whole || target != last_target_ || target->w != last_w_ || target->h != last_h_ ||
+                !(placement == last_placement_);
+        const SDL_Rect all{0, 0, source->w, source->h};
+        SurfaceLock lock(*target);
+        if (whole) {
+            SDL_FillRect(target, nullptr, 0);
+            scale_copy(*source, all, *target, placement);
+            scale_copy(*source, all, *shown_, Placement{});
+            whole_pending_ = true;
+            pending_.clear();
+        } else {
+            const SDL_Rect window_area{0, 0, target->w, target->h};
+            for (const SDL_Rect& rect : changed_rects(*shown_, *source)) {
+                scale_copy(*source, rect, *target, placement);
+                scale_copy(*source, rect, *shown_, Placement{});
+                const SDL_Rect scaled = to_window(rect, placement);
+                SDL_Rect visible{};
+                if (SDL_IntersectRect(&scaled, &window_area, &visible)) {
+                    pending_.push_back(visible);
+                }
+            }
         }
+        last_target_ = target;
+        last_w_ = target->w;
+        last_h_ = target->h;
+        last_placement_ = placement;
     }
 
     void show() override {
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+            return;
+        }
+        if (whole_pending_) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (!pending_.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, pending_.data(),
+                                         static_cast<int>(pending_.size()));
+        }
+        whole_pending_ = false;
+        pending_.clear();
+    }
+
+    void repaint() override {
         if (SDL_GetWindowSurface(window_) != nullptr) {
             SDL_UpdateWindowSurface(window_);
         }
@@ -100,7 +168,27 @@ public:
 private:
     SDL_Surface* surface() const { return SDL_GetWindowSurface(window_); }
 
+    // The frame, converted into the window's pixel format, into incoming_.
+    void take(const SDL_Surface& frame, Uint32 format) {
+        if (!incoming_ || incoming_->w != frame.w || incoming_->h != frame.h ||
+            incoming_->format->format != format) {
+            incoming_.reset(SDL_CreateRGBSurfaceWithFormat(0, frame.w, frame.h, 32, format));
+            if (!incoming_) {
+                throw SdlError("Cannot create the copy of the frame");
+            }
+        }
+        copy_frame(frame, incoming_->pixels, incoming_->pitch, format, frame.w, frame.h);
+    }
+
     SDL_Window* window_;
+    SurfaceHandle shown_;    // the frame as the window shows it, in the window's format
+    SurfaceHandle incoming_; // a frame of another format, converted
+    SDL_Surface* last_target_ = nullptr;
+    int last_w_ = 0;
+    int last_h_ = 0;
+    Placement last_placement_;
+    std::vector<SDL_Rect> pending_; // window rectangles changed since the last show
+    bool whole_pending_ = false;
 };
 
 class RendererTarget final : public Presenter::Target {
@@ -133,13 +221,15 @@ public:
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
 
-    void upload(const SDL_Surface& frame) override {
+    void upload(const SDL_Surface& frame, const Placement& placement, bool /*whole*/) override {
+        placement_ = placement;
         if (!texture_ || frame.w != texture_w_ || frame.h != texture_h_) {
             texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, frame.w, frame.h));
             if (!texture_) {
                 throw SdlError("Cannot create the frame texture");
             }
+            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
             texture_w_ = frame.w;
             texture_h_ = frame.h;
         }
@@ -161,16 +251,18 @@ public:
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        if (texture_w_ < w || texture_h_ < h) {
+        const SDL_Rect place = to_window(SDL_Rect{0, 0, texture_w_, texture_h_}, placement_);
+        if (place.x > 0 || place.y > 0 || place.w < w || place.h < h) {
             SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
             SDL_RenderClear(renderer_.get());
         }
         if (texture_) {
-            const SDL_Rect place{0, 0, texture_w_, texture_h_};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &place);
         }
         SDL_RenderPresent(renderer_.get());
     }
+
+    void repaint() override { show(); }
 
     bool waits_for_vblank() const override { return vsync_; }
     std::string description() const override { return "renderer " + name_; }
@@ -181,6 +273,7 @@ private:
     TextureHandle texture_;
     int texture_w_ = 0;
     int texture_h_ = 0;
+    Placement placement_;
     std::string name_;
     bool vsync_ = false;
 };
@@ -227,9 +320,14 @@ void Presenter::present(const SDL_Surface& frame, FrameChange change) {
     if (!target_) {
         set_up();
     }
+    const Placement placement = window_.placement();
+    if (!(placement == placement_)) {
+        stale_ = true;
+        placement_ = placement;
+    }
     const bool copy = change == FrameChange::changed || stale_;
     if (copy) {
-        target_->upload(frame);
+        target_->upload(frame, placement, stale_);
         has_frame_ = true;
         stale_ = false;
     }
@@ -253,7 +351,7 @@ void Presenter::present(const SDL_Surface& frame, FrameChange change) {
 
 void Presenter::repaint() {
     if (target_ && has_frame_ && !stale_) {
-        target_->show();
+        target_->repaint();
     }
 }
 

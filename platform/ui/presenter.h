@@ -49,7 +49,9 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // Shows the frame at the window's top-left, 1:1, at the next refresh; returns no sooner
+    // Shows the frame where the window places its picture (Window::placement: at its scale,
+    // or centred on black in full screen), at the next refresh; only what changed since the
+    // last present is sent to the display; returns no sooner
     // than one refresh period after the previous present (on average) and never spins.
     // With FrameChange::unchanged the frame is not copied again (only paced), unless the
     // window lost its contents. Does nothing before the window has been shown once.
@@ -86,6 +88,7 @@ private:
     bool stale_ = true; // the window does not hold the last frame
     bool has_frame_ = false;
     bool renderer_blocked_ = true; // the last present waited for the vertical blank
+    Placement placement_;          // where the last frame went
 };
 
 } // namespace tessarin::platform

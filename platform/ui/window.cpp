@@ -3,6 +3,8 @@
 #include "platform/ui/sdl_init.h"
 #include "platform/ui/utf8.h"
 
+#include <algorithm>
+
 namespace tessarin::platform {
 
 Window::Window(const std::string& title, int width, int height, SDL_Surface* icon,
@@ -50,6 +52,90 @@ SDL_Point Window::position() const {
     SDL_Point point{0, 0};
     SDL_GetWindowPosition(window_.get(), &point.x, &point.y);
     return point;
+}
+
+void Window::set_scale(int scale) {
+    scale_ = std::clamp(scale, min_scale, max_scale);
+    if (!fullscreen_) {
+        resize_windowed();
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+}
+
+void Window::resize_windowed() {
+    SDL_SetWindowSize(window_.get(), width_ * scale_, height_ * scale_);
+}
+
+int Window::fitting_scale() const {
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return min_scale;
+    }
+    return platform::fitting_scale(usable, width_, height_);
+}
+
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen_) {
+        return;
+    }
+    if (on) {
+        const int display = SDL_GetWindowDisplayIndex(window_.get());
+        SDL_Rect bounds{};
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+            return; // no display to cover: stay as we are
+        }
+        windowed_position_ = position();
+        fullscreen_ = true;
+        SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+        SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+        SDL_RaiseWindow(window_.get());
+    } else {
+        fullscreen_ = false;
+        resize_windowed();
+        SDL_SetWindowPosition(window_.get(), windowed_position_.x, windowed_position_.y);
+    }
+}
+
+Placement Window::placement() const {
+    if (!fullscreen_) {
+        return {scale_, {0, 0}};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    return centred_placement(w, h, width_, height_);
+}
+
+SDL_Point Window::to_picture(SDL_Point window_position) const {
+    return platform::to_picture(window_position, placement());
+}
+
+SDL_Event Window::to_picture(const SDL_Event& event) const {
+    SDL_Event out = event;
+    const auto map = [this](Sint32& x, Sint32& y) {
+        const SDL_Point p = to_picture(SDL_Point{x, y});
+        x = p.x;
+        y = p.y;
+    };
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        map(out.button.x, out.button.y);
+        break;
+    case SDL_MOUSEMOTION: {
+        map(out.motion.x, out.motion.y);
+        const int n = placement().scale;
+        out.motion.xrel = event.motion.xrel / n;
+        out.motion.yrel = event.motion.yrel / n;
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
 }
 
 } // namespace tessarin::platform

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ TEST(CommandLine, ReadsEachArgument) {
          Action::error,
          "unexpected argument 'board.txt' (tessarin --help lists the options)"},
         {{""}, Action::error, "unexpected argument '' (tessarin --help lists the options)"},
+        {{"--scale", "3", "--fullscreen"}, Action::play, ""},
+        {{"--scale=8"}, Action::play, ""},
+        {{"--scale"},
+         Action::error,
+         "option '--scale' needs a value, a whole number from 1 to 8 (tessarin --help lists the "
+         "options)"},
     };
     for (const Fall& f : faelle) {
         const CommandLine line = parse_command_line(f.args);
@@ -44,6 +51,26 @@ TEST(CommandLine, ReadsEachArgument) {
         }
         EXPECT_EQ(line.action, f.action) << gesagt;
         EXPECT_EQ(line.error, f.error) << gesagt;
+    }
+}
+
+TEST(CommandLine, ScaleAndFullScreen) {
+    EXPECT_EQ(parse_command_line({}).scale, std::nullopt);
+    EXPECT_FALSE(parse_command_line({}).fullscreen);
+    EXPECT_EQ(parse_command_line({"--scale", "1"}).scale, 1);
+    EXPECT_EQ(parse_command_line({"--scale", "3", "--fullscreen"}).scale, 3);
+    EXPECT_TRUE(parse_command_line({"--scale", "3", "--fullscreen"}).fullscreen);
+    EXPECT_EQ(parse_command_line({"--scale=8"}).scale, 8);
+    EXPECT_EQ(parse_command_line({"--scale", "2", "--scale", "5"}).scale, 5);
+    // Every value that is no whole number from 1 to 8 gets the same line.
+    for (const std::string bad : {"0", "9", "x", "", "-1", "+2", "2.0", "3x",
+                                  "99999999999999999999", "--fullscreen", " 2"}) {
+        const CommandLine line = parse_command_line({"--scale", bad});
+        EXPECT_EQ(line.action, Action::error) << "[" << bad << "]";
+        EXPECT_EQ(line.error, "invalid scale '" + bad +
+                                  "': give a whole number from 1 to 8 (tessarin --help lists "
+                                  "the options)")
+            << "[" << bad << "]";
     }
 }
 
@@ -69,12 +96,22 @@ TEST(CommandLine, TheProgramAnswersAndEnds) {
 
     const auto help = program("--help");
     EXPECT_EQ(help.first, 0);
-    EXPECT_NE(help.second.find("--version"), std::string::npos) << help.second;
+    for (const char* option : {"--version", "--help", "--scale N", "--fullscreen"}) {
+        EXPECT_NE(help.second.find(option), std::string::npos) << option << "\n" << help.second;
+    }
 
     const auto bad = program("--nonsense");
     EXPECT_EQ(bad.first, 2);
     EXPECT_EQ(bad.second,
               "tessarin: unknown option '--nonsense' (tessarin --help lists the options)\n");
+
+    for (const char* args : {"--scale 0", "--scale x", "--scale", "--scale 100000"}) {
+        const auto scale = program(args);
+        EXPECT_EQ(scale.first, 2) << args;
+        EXPECT_EQ(std::count(scale.second.begin(), scale.second.end(), '\n'), 1) << scale.second;
+        EXPECT_EQ(scale.second.rfind("tessarin: ", 0), 0U) << scale.second;
+        EXPECT_NE(scale.second.find("from 1 to 8"), std::string::npos) << scale.second;
+    }
 }
 
 } // namespace

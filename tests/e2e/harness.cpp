@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -213,7 +214,7 @@ int Image::count(int x, int y, int w, int h, Rgb colour) const {
     return n;
 }
 
-XServer::XServer() {
+XServer::XServer(int width, int height) {
     // Xvfb picks a free display number itself and writes it to the pipe.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -222,10 +223,11 @@ XServer::XServer() {
     // Only the server's built-in core fonts, as on a desktop that serves none (XWayland,
     // minimal sessions): whatever needs X core fonts fails here as it would there, even on a
     // machine that has font packages for the X server installed.
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp", "-noreset", "-fp",
-                                             "built-ins"},
-                    std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp", "-noreset", "-fp", "built-ins"},
+        std::map<std::string, std::string>{}, "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -262,19 +264,38 @@ std::map<std::string, std::string> XServer::env() const {
     return {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}};
 }
 
+int XServer::width() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    return DisplayWidth(dpy, DefaultScreen(dpy));
+}
+
+int XServer::height() const {
+    auto* dpy = static_cast<Display*>(connection_);
+    return DisplayHeight(dpy, DefaultScreen(dpy));
+}
+
 Image XServer::grab() const {
+    return grab(0, 0, width(), height());
+}
+
+Image XServer::grab(int left, int top, int width, int height) const {
     auto* dpy = static_cast<Display*>(connection_);
     const Window root = DefaultRootWindow(dpy);
-    XWindowAttributes attrs{};
-    XGetWindowAttributes(dpy, root, &attrs);
-    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(attrs.width),
-                            static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    const int x0 = std::max(0, left);
+    const int y0 = std::max(0, top);
+    const int x1 = std::min(this->width(), left + width);
+    const int y1 = std::min(this->height(), top + height);
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    XImage* img = XGetImage(dpy, root, x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (img == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
     Image out;
-    out.width = attrs.width;
-    out.height = attrs.height;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
     out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
     // The server's usual 24-bit layout is read byte by byte (blue, green, red, pad), a good deal
     // faster than one XGetPixel call per pixel; a grab costs less of a loaded machine's time.

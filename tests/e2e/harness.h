@@ -75,10 +75,11 @@ struct WindowGeometry {
     int height = 0;
 };
 
-// A private Xvfb server (1024 x 768, 24 bits) on a free display number.
+// A private Xvfb server (24 bits, 1024 x 768 unless given) on a free display number.
 class XServer {
 public:
-    XServer();
+    XServer() : XServer(1024, 768) {}
+    XServer(int width, int height);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -88,6 +89,11 @@ public:
     std::map<std::string, std::string> env() const;
 
     Image grab() const;
+    // A rectangle of the screen (clipped to it).
+    Image grab(int left, int top, int width, int height) const;
+    // The screen's size.
+    int width() const;
+    int height() const;
     // One pixel of the screen, cheaper than a whole screenshot.
     Rgb pixel(int x, int y) const;
     void save_png(const std::string& path) const;

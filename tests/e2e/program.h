@@ -28,6 +28,7 @@ struct ProgramOptions {
     bool launcher = true;
     std::map<std::string, std::string> env; // added to the server's environment
     std::vector<std::string> unset;         // left out of the environment
+    std::vector<std::string> args;          // the program's arguments
 };
 
 // One run of the program with its own folder (launcher, standard output and error) under the
