@@ -367,7 +367,9 @@ RenderedText TextLine::render(SDL_Color colour, int from, int width) const {
     }
     // From the line's start, the surface starts there too (Font::render gives no offset).
     const bool whole = from <= 0;
-    if (pieces.size() == 1 && pieces.front().y == 0 && (!whole || pieces.front().x == 0)) {
+    const int height = TTF_FontHeight(main);
+    if (pieces.size() == 1 && pieces.front().y == 0 && pieces.front().surface->h == height &&
+        (!whole || pieces.front().x == 0)) {
         return {std::move(pieces.front().surface), pieces.front().x};
     }
     int left = whole ? 0 : pieces.front().x;
@@ -376,7 +378,7 @@ RenderedText TextLine::render(SDL_Color colour, int from, int width) const {
         left = std::min(left, piece.x);
         right = std::max(right, piece.x + piece.surface->w);
     }
-    return {compose(pieces, left, right - left, TTF_FontHeight(main), colour), left};
+    return {compose(pieces, left, right - left, height, colour), left};
 }
 
 } // namespace tessarin::platform
