@@ -3,6 +3,7 @@
 #include "platform/ui/font_faces.h"
 #include "platform/ui/text_line.h"
 #include "platform/ui/utf8.h"
+#include "tests/ui/world_names.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,17 +12,7 @@
 namespace tessarin::platform {
 namespace {
 
-// Names in several scripts; the test packages install fonts for all of them.
-const char* const tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";                 // Tokyo, in kanji
-const char* const eleni = "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7"; // Greek
-const char* const dmitri = "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9"; // Cyrillic
-const char* const muhammad = "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF";                       // Arabic
-const char* const grin = "\xF0\x9F\x98\x80";                                           // an emoji
-const char* const unassigned = "\xCD\xB8"; // U+0378: no font has it
-
-std::string mixed() {
-    return std::string("Ali ") + muhammad + " " + tokyo + " " + eleni + " " + grin + " ok";
-}
+using namespace testing;
 
 std::vector<std::size_t> boundaries(std::string_view text) {
     std::vector<std::size_t> result{0};
@@ -127,7 +118,7 @@ TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) 
         std::make_unique<ListedFallback>(
             std::vector<FallbackFace>{{"/nonexistent/font.ttf", 0, false}, {dejavu.path, 0, false}},
             U"\u0645\u062D\u062F\U0001F600", asked));
-    const std::string text = std::string("Ali ") + muhammad + grin + unassigned;
+    const std::string text = "Ali " + muhammad + grin + unassigned;
     TextLine first(faces, text);
     EXPECT_EQ(asked, 5); // meem, hah, dal, the emoji, U+0378; never the Latin letters
     TextLine again(faces, text + text);
@@ -144,7 +135,7 @@ TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) 
 TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
     const Font main(FontSpec{"Arial", false, 16});
     FontFaces faces(main.get(), 16, false, nullptr);
-    const TextLine line(faces, std::string("a") + tokyo + "b");
+    const TextLine line(faces, "a" + tokyo + "b");
     EXPECT_GT(line.width(), main.text_width("ab"));
     const RenderedText drawn = line.render(SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(drawn.surface);
@@ -163,7 +154,7 @@ TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
     ASSERT_TRUE(box);
     const std::vector<Uint8> box_look = coverage(*box);
     for (const std::string& name : {std::string(tokyo), std::string(eleni), std::string(dmitri),
-                                    std::string(muhammad), std::string(grin), mixed()}) {
+                                    std::string(muhammad), std::string(grin), mixed_names()}) {
         SCOPED_TRACE(name);
         const SurfaceHandle drawn = font.render(name, SDL_Color{0, 0, 0, 255});
         ASSERT_TRUE(drawn);
@@ -189,7 +180,7 @@ TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
 }
 
 TEST_P(NamesInAnyScript, CaretsAndClicksAgreeWithTheDrawnWidths) {
-    for (const char* name : {tokyo, eleni, dmitri, grin}) {
+    for (const std::string& name : {tokyo, eleni, dmitri, grin}) {
         SCOPED_TRACE(name);
         const std::vector<std::size_t> edges = boundaries(name);
         int previous = -1;
@@ -215,7 +206,7 @@ TEST_P(NamesInAnyScript, CaretsAndClicksAgreeWithTheDrawnWidths) {
 }
 
 TEST_P(NamesInAnyScript, AnArabicNameInsideALatinLineShowsRightToLeftInItsPlace) {
-    const std::string line = mixed();
+    const std::string line = mixed_names();
     const std::size_t meem = 4; // "Ali " first
     const std::size_t dal = meem + 6;
     const TextSpan ali = font.spans(line, 0, 3).at(0);
