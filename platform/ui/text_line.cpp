@@ -39,11 +39,26 @@ struct Character {
     bidi::Direction direction;
 };
 
+// Characters that never show on their own (joiners, variation selectors, direction marks):
+// they stay in the run of the character before them, whose shaper hides them.
+bool is_default_ignorable(char32_t c) {
+    return c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x115F && c <= 0x1160) ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 std::vector<Character> characters_of(FontFaces& faces, std::string_view text) {
     std::vector<Character> result;
     for (std::size_t pos = 0; pos < text.size(); pos = utf8::next_boundary(text, pos)) {
         const char32_t code = utf8::decode(text, pos);
         const bidi::Direction direction = bidi::direction_of(code);
+        if (is_default_ignorable(code) && !result.empty()) {
+            result.push_back({pos, code, result.back().face, direction});
+            continue;
+        }
         int face = faces.face_for(code);
         // Spaces and punctuation stay with the face before them where it has them, so a
         // name in another script keeps to one run.

@@ -118,7 +118,9 @@ TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) 
         std::make_unique<ListedFallback>(
             std::vector<FallbackFace>{{"/nonexistent/font.ttf", 0, false}, {dejavu.path, 0, false}},
             U"\u0645\u062D\u062F\U0001F600", asked));
-    const std::string text = "Ali " + muhammad + grin + unassigned;
+    // The joiner and the variation selector go with the emoji, unasked.
+    const std::string text =
+        "Ali " + muhammad + grin + "\xE2\x80\x8D" + grin + "\xEF\xB8\x8F" + unassigned;
     TextLine first(faces, text);
     EXPECT_EQ(asked, 5); // meem, hah, dal, the emoji, U+0378; never the Latin letters
     TextLine again(faces, text + text);
@@ -142,6 +144,16 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
     const std::vector<TextSpan> box = line.spans(1, 4);
     ASSERT_EQ(box.size(), 1U);
     EXPECT_TRUE(has_ink(*drawn.surface, box[0].x, box[0].width));
+}
+
+TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
+    const Font font(FontSpec{"Arial", false, 16});
+    const std::string joiner = "\xE2\x80\x8D";
+    const std::string selector = "\xEF\xB8\x8F";
+    EXPECT_EQ(font.text_width("a" + joiner + "b"), font.text_width("ab"));
+    EXPECT_EQ(font.text_width("a" + selector + "b"), font.text_width("ab"));
+    EXPECT_EQ(font.text_width(grin + selector), font.text_width(grin));
+    EXPECT_EQ(font.text_width(tokyo + joiner + tokyo), font.text_width(tokyo + tokyo));
 }
 
 class NamesInAnyScript : public ::testing::TestWithParam<int> {
