@@ -37,6 +37,11 @@ int FontFaces::open_face(const FallbackFace& file, char32_t character) {
     auto [slot, added] = by_file_.try_emplace({file.path.string(), file.index}, -1);
     if (added) {
         FontHandle font(TTF_OpenFontIndex(file.path.c_str(), height_, file.index));
+        // A face of fixed bitmap sizes (colour emoji, say) opens at one of its own sizes,
+        // which may be many times the wanted one: such a face is no use here.
+        if (font && TTF_FontHeight(font.get()) > 2 * TTF_FontHeight(main_) + 2) {
+            font.reset();
+        }
         if (font) {
             if (bold_ && !file.bold) {
                 TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);

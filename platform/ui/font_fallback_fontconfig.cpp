@@ -30,7 +30,10 @@ public:
             FcPattern* face = set->fonts[i];
             FcCharSet* charset = nullptr;
             FcChar8* file = nullptr;
-            if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch ||
+            FcBool scalable = FcTrue;
+            FcPatternGetBool(face, FC_SCALABLE, 0, &scalable);
+            if (scalable == FcFalse ||
+                FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch ||
                 FcCharSetHasChar(charset, character) == FcFalse ||
                 FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) {
                 continue;
