@@ -171,7 +171,7 @@ void EditField::paste() {
 void EditField::update_scroll() const {
     const Font& font = *style_.font;
     const int room = std::max(1, rect_.w - 2 * margin);
-    const int caret_x = font.text_width(std::string_view(state_.text()).substr(0, state_.caret()));
+    const int caret_x = font.caret_x(state_.text(), state_.caret());
     const int full = font.text_width(state_.text());
     if (caret_x - scroll_ > room - 1) {
         scroll_ = caret_x - (room - 1);
@@ -198,7 +198,7 @@ bool EditField::caret_shown(std::chrono::milliseconds now) const {
 SDL_Rect EditField::caret_rect() const {
     update_scroll();
     const Font& font = *style_.font;
-    const int caret_x = font.text_width(std::string_view(state_.text()).substr(0, state_.caret()));
+    const int caret_x = font.caret_x(state_.text(), state_.caret());
     const int line = std::min(rect_.h, font.line_height());
     return SDL_Rect{text_left() + caret_x, rect_.y + (rect_.h - line) / 2, 1, line};
 }
@@ -228,17 +228,17 @@ void EditField::draw(SDL_Surface& target, std::chrono::milliseconds now) const {
         draw_surface(*text_look_, target, x, y, inner, true);
     }
     if (state_.has_selection()) {
+        // Mixed directions can split a selection into pieces.
         const auto [first, second] = state_.selection();
-        const std::string_view text = state_.text();
-        const int from = font.text_width(text.substr(0, first));
-        const int to = font.text_width(text.substr(0, second));
-        const SDL_Rect band = intersect(inner, SDL_Rect{x + from, y, to - from, line});
-        SDL_FillRect(&target, &band, map_colour(target, style_.selection_background));
-        if (!selected_look_) {
-            selected_look_ = font.render(rendered_for_, style_.selection_text);
-        }
-        if (selected_look_) {
-            draw_surface(*selected_look_, target, x, y, band, true);
+        for (const TextSpan& span : font.spans(state_.text(), first, second)) {
+            const SDL_Rect band = intersect(inner, SDL_Rect{x + span.x, y, span.width, line});
+            SDL_FillRect(&target, &band, map_colour(target, style_.selection_background));
+            if (!selected_look_) {
+                selected_look_ = font.render(rendered_for_, style_.selection_text);
+            }
+            if (selected_look_) {
+                draw_surface(*selected_look_, target, x, y, band, true);
+            }
         }
     }
     if (caret_shown(now)) {

@@ -127,6 +127,8 @@ Font::Font(const FontSpec& wanted) : height_(wanted.height) {
     if (wanted.bold && !file.bold) {
         TTF_SetFontStyle(font_.get(), TTF_STYLE_BOLD);
     }
+    faces_ = std::make_unique<FontFaces>(font_.get(), height_, wanted.bold,
+                                         make_font_fallback(wanted.family, wanted.bold));
 }
 
 Font::Font(const std::filesystem::path& file, int height, bool embolden) : height_(height) {
@@ -137,52 +139,45 @@ Font::Font(const std::filesystem::path& file, int height, bool embolden) : heigh
     if (embolden) {
         TTF_SetFontStyle(font_.get(), TTF_STYLE_BOLD);
     }
+    faces_ = std::make_unique<FontFaces>(font_.get(), height_, embolden,
+                                         make_font_fallback("sans-serif", embolden));
 }
 
 int Font::line_height() const {
     return TTF_FontHeight(font_.get());
 }
 
+const TextLine& Font::line(std::string_view text) const {
+    // Widgets ask about the same text several times a frame: the last layout is kept.
+    if (!last_line_ || last_line_->text() != text) {
+        last_line_.emplace(*faces_, text);
+    }
+    return *last_line_;
+}
+
 int Font::text_width(std::string_view text) const {
-    if (text.empty()) {
-        return 0;
-    }
-    const std::string copy(text);
-    int w = 0;
-    int h = 0;
-    if (TTF_SizeUTF8(font_.get(), copy.c_str(), &w, &h) != 0) {
-        return 0;
-    }
-    return w;
+    return text.empty() ? 0 : line(text).width();
+}
+
+int Font::caret_x(std::string_view text, std::size_t offset) const {
+    return text.empty() ? 0 : line(text).caret_x(offset);
 }
 
 std::size_t Font::boundary_at(std::string_view text, int x) const {
-    if (x <= 0 || text.empty()) {
-        return 0;
-    }
-    const std::string copy(text);
-    int extent = 0;
-    int count = 0;
-    if (TTF_MeasureUTF8(font_.get(), copy.c_str(), x, &extent, &count) != 0) {
-        return 0;
-    }
-    // `count` characters lie wholly left of x; the next one may be nearer by its left edge.
-    std::size_t before = utf8::offset_after(text, static_cast<std::size_t>(count));
-    if (before >= text.size()) {
-        return text.size();
-    }
-    const std::size_t after = utf8::next_boundary(text, before);
-    const int left = text_width(text.substr(0, before));
-    const int right = text_width(text.substr(0, after));
-    return (x - left) <= (right - x) ? before : after;
+    return text.empty() ? 0 : line(text).boundary_at(x);
+}
+
+std::vector<TextSpan> Font::spans(std::string_view text, std::size_t first,
+                                  std::size_t second) const {
+    return text.empty() ? std::vector<TextSpan>{} : line(text).spans(first, second);
 }
 
 SurfaceHandle Font::render(std::string_view text, SDL_Color colour) const {
-    if (text.empty()) {
-        return nullptr;
-    }
-    const std::string copy(text);
-    return SurfaceHandle(TTF_RenderUTF8_Blended(font_.get(), copy.c_str(), colour));
+    return text.empty() ? nullptr : line(text).render(colour).surface;
+}
+
+RenderedText Font::render_part(std::string_view text, SDL_Color colour, int from, int width) const {
+    return text.empty() ? RenderedText{} : line(text).render(colour, from, width);
 }
 
 std::shared_ptr<const Font> FontCache::get(const FontSpec& wanted) {

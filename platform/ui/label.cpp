@@ -12,11 +12,6 @@ namespace {
 // Wider texts are rendered only in the part that can show.
 constexpr int whole_text_limit = 4096;
 
-struct RenderedText {
-    SurfaceHandle surface;
-    int x = 0; // left edge of the surface relative to the text's start
-};
-
 // Renders the part of `text` that falls within [visible_from, visible_from + visible_width)
 // of the full line, so a very long text never makes a huge surface.
 RenderedText render_visible(const Font& font, const std::string& text, SDL_Color colour,
@@ -24,25 +19,7 @@ RenderedText render_visible(const Font& font, const std::string& text, SDL_Color
     if (full_width <= whole_text_limit) {
         return {font.render(text, colour), 0};
     }
-    std::size_t start = 0;
-    int start_x = 0;
-    if (visible_from > 0) {
-        int extent = 0;
-        int count = 0;
-        if (TTF_MeasureUTF8(font.get(), text.c_str(), visible_from, &extent, &count) == 0) {
-            start = utf8::offset_after(text, static_cast<std::size_t>(count));
-            start_x = extent;
-        }
-    }
-    const std::string rest = text.substr(start);
-    int extent = 0;
-    int count = 0;
-    std::size_t length = rest.size();
-    if (TTF_MeasureUTF8(font.get(), rest.c_str(), visible_width + font.height(), &extent, &count) ==
-        0) {
-        length = utf8::offset_after(rest, static_cast<std::size_t>(count) + 2);
-    }
-    return {font.render(std::string_view(rest).substr(0, length), colour), start_x};
+    return font.render_part(text, colour, visible_from, visible_width);
 }
 
 void fill(SDL_Surface& surface, const SDL_Rect& area, SDL_Color colour) {

@@ -124,4 +124,25 @@ std::size_t count_characters(std::string_view text) {
     return count;
 }
 
+char32_t decode(std::string_view text, std::size_t pos) {
+    const std::size_t length = sequence_length(text, pos);
+    if (length == 0) {
+        return 0xFFFD;
+    }
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]));
+    };
+    switch (length) {
+    case 1:
+        return byte(0);
+    case 2:
+        return ((byte(0) & 0x1FU) << 6U) | (byte(1) & 0x3FU);
+    case 3:
+        return ((byte(0) & 0x0FU) << 12U) | ((byte(1) & 0x3FU) << 6U) | (byte(2) & 0x3FU);
+    default:
+        return ((byte(0) & 0x07U) << 18U) | ((byte(1) & 0x3FU) << 12U) | ((byte(2) & 0x3FU) << 6U) |
+               (byte(3) & 0x3FU);
+    }
+}
+
 } // namespace tessarin::platform::utf8

@@ -27,4 +27,7 @@ std::size_t offset_after(std::string_view text, std::size_t count);
 
 std::size_t count_characters(std::string_view text);
 
+// The code point of the well-formed sequence at text[pos] (U+FFFD for an ill-formed one).
+char32_t decode(std::string_view text, std::size_t pos);
+
 } // namespace tessarin::platform::utf8

@@ -1,6 +1,8 @@
 #include "platform/ui/edit_field.h"
+#include "platform/ui/utf8.h"
 #include "tests/ui/offscreen_video.h"
 #include "tests/ui/surface_test_util.h"
+#include "tests/ui/world_names.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,80 @@ TEST_F(EditFieldTest, CaretBlinksOnlyWhileFocused) {
     EXPECT_TRUE(field.caret_shown(now));
     EXPECT_FALSE(field.caret_shown(now + std::chrono::milliseconds(600)));
     EXPECT_TRUE(field.caret_shown(now + std::chrono::milliseconds(1100)));
+}
+
+TEST_F(EditFieldTest, NamesInAnyScriptTypeDrawAndPlaceTheCaretWhereTheGlyphsAre) {
+    SurfaceHandle target = make_surface(640, 480);
+    const Uint32 sentinel = SDL_MapRGB(target->format, 255, 0, 255);
+    const Uint32 green = SDL_MapRGB(target->format, 0, 128, 0);
+    const auto font = fonts.get({"Arial", true, 13});
+    const std::chrono::milliseconds shown{0};
+    for (const std::string& name : {tokyo, eleni, dmitri, muhammad, grin, mixed_names()}) {
+        SCOPED_TRACE(name);
+        EditField field = make("");
+        field.set_focus(true);
+        // Typed one character per event, as an input method or xdotool delivers it.
+        for (std::size_t pos = 0; pos < name.size();) {
+            const std::size_t next = utf8::next_boundary(name, pos);
+            field.handle_event(text(name.substr(pos, next - pos).c_str()));
+            pos = next;
+            const SDL_Rect caret = field.caret_rect();
+            if (font->text_width(field.text()) < rect.w - 2) {
+                EXPECT_EQ(caret.x, rect.x + 1 + font->caret_x(field.text(), field.state().caret()));
+            } else { // scrolled
+                EXPECT_GE(caret.x, rect.x);
+                EXPECT_LT(caret.x, rect.x + rect.w);
+            }
+            SDL_FillRect(target.get(), nullptr, sentinel);
+            field.draw(*target, shown);
+            EXPECT_EQ(changed_outside(*target, rect, sentinel), 0);
+            const SDL_Color c = colour_at(*target, caret.x, caret.y + caret.h / 2);
+            EXPECT_EQ(std::tuple(c.r, c.g, c.b), std::tuple(255, 255, 255));
+        }
+        EXPECT_EQ(field.text(), name);
+        if (name == mixed_names()) {
+            continue; // wider than the field, and mixed directions make caret jumps
+        }
+        // The ink ends where the text's measured width ends.
+        field.set_focus(false);
+        SDL_FillRect(target.get(), nullptr, sentinel);
+        field.draw(*target, shown);
+        const InkSpan ink = ink_columns(*target, rect, green);
+        EXPECT_NEAR(ink.last, rect.x + 1 + font->text_width(name) - 1, 2);
+
+        // A click on each caret position puts the caret there.
+        {
+            for (std::size_t offset = 0;; offset = utf8::next_boundary(name, offset)) {
+                field.handle_event(click(rect.x + 1 + font->caret_x(name, offset), rect.y + 5));
+                EXPECT_EQ(field.state().caret(), offset);
+                if (offset == name.size()) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(EditFieldTest, SelectionBandsCoverTheSelectedGlyphsInBothDirections) {
+    SurfaceHandle target = make_surface(640, 480);
+    const Uint32 navy = SDL_MapRGB(target->format, 0, 0, 128);
+    const auto font = fonts.get({"Arial", true, 13});
+    const std::string name = mixed_names();
+    EditField field = make(name);
+    field.set_focus(true);
+    // Select "Ali " and the first Arabic letter: two bands with the rest of the name between.
+    field.handle_event(key(SDLK_HOME));
+    for (int i = 0; i < 5; ++i) {
+        field.handle_event(key(SDLK_RIGHT, KMOD_SHIFT));
+    }
+    field.draw(*target, std::chrono::milliseconds(0));
+    const std::vector<TextSpan> spans = font->spans(name, 0, field.state().caret());
+    ASSERT_EQ(spans.size(), 2U);
+    const int y = rect.y + 2;
+    auto band_at = [&](int x) { return pixel(*target, rect.x + 1 + x, y) == navy; };
+    EXPECT_TRUE(band_at(spans[0].x + 1));
+    EXPECT_TRUE(band_at(spans[1].x + spans[1].width - 2));
+    EXPECT_FALSE(band_at(spans[1].x - 2)); // the unselected letters of the name
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/label.h"
 #include "tests/ui/surface_test_util.h"
+#include "tests/ui/world_names.h"
 
 #include <gtest/gtest.h>
 
@@ -119,23 +120,28 @@ TEST_F(LabelDrawing, AlignmentPutsTheInkAtTheLeftCentreOrRight) {
     const SDL_Rect rect{20, 20, 120, 40};
     const Uint32 background = SDL_MapRGB(target->format, 0, 0, 0);
     const SDL_Rect inner{22, 22, 116, 36};
-    for (const auto& text : {std::string("1"), std::string(5000, 'W')}) {
+    std::string many_names; // far wider than a label: only the part that shows is drawn
+    while (many_names.size() < 6000) {
+        many_names += tokyo + muhammad + eleni + grin + dmitri;
+    }
+    for (const std::string& text :
+         {std::string("1"), std::string(5000, 'W'), tokyo, muhammad, grin + eleni, many_names}) {
         Label left(rect, text, style(Align::left, LabelBorder::sunken, bold19));
         left.draw(*target);
         const InkSpan l = ink_columns(*target, inner, background);
-        EXPECT_LE(l.first, inner.x + 3);
+        EXPECT_LE(l.first, inner.x + 3) << text.substr(0, 40);
 
         Label right(rect, text, style(Align::right, LabelBorder::sunken, bold19));
         right.draw(*target);
         const InkSpan r = ink_columns(*target, inner, background);
-        EXPECT_GE(r.last, inner.x + inner.w - 4);
+        EXPECT_GE(r.last, inner.x + inner.w - 4) << text.substr(0, 40);
 
         Label centre(rect, text, style(Align::center, LabelBorder::sunken, bold19));
         centre.draw(*target);
         const InkSpan c = ink_columns(*target, inner, background);
         const int left_gap = c.first - inner.x;
         const int right_gap = inner.x + inner.w - 1 - c.last;
-        EXPECT_NEAR(left_gap, right_gap, 3) << text.size();
+        EXPECT_NEAR(left_gap, right_gap, 3) << text.substr(0, 40);
     }
 }
 
