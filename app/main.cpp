@@ -8,13 +8,13 @@
 #include "platform/draw/picture_set.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/sdl_handles.h"
 #include "platform/ui/sdl_init.h"
 #include "rules/random_source.h"
 
 #include <SDL.h>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -109,11 +109,12 @@ int run() {
 
 } // namespace
 
-int main() {
+// SDL's entry point on Windows calls main with the command line.
+int main(int /*argc*/, char* /*argv*/[]) {
     try {
         return run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessarin: %s\n", e.what());
+        platform::report_fatal_error("tessarin", e.what());
         return 1;
     }
 }
