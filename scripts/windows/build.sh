@@ -27,6 +27,11 @@ fi
 cmake --build "$host" -j "$jobs" --target "${host_targets[@]}"
 stamp "native build ready: ${host_targets[*]}"
 
+if [[ "$tests" == ON ]]; then
+    # The build lists each test program's tests by running it under Wine.
+    "$root/scripts/windows/wine-run.sh"
+    stamp "Wine profile ready"
+fi
 cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARIN_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \

@@ -61,8 +61,10 @@ Program::Program(const XServer* x, ProgramOptions options) {
         env[key] = value;
     }
     const fs::path binary = options.binary.empty() ? built_binary() : options.binary;
-    process_.emplace(std::vector<std::string>{binary.string()}, env, (dir_ / "stdout.txt").string(),
-                     (dir_ / "stderr.txt").string(), -1, options.unset);
+    std::vector<std::string> argv = options.runner;
+    argv.push_back(binary.string());
+    process_.emplace(argv, env, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string(), -1,
+                     options.unset);
 }
 
 std::string Program::stderr_text() const {

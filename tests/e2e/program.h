@@ -28,6 +28,8 @@ struct ProgramOptions {
     bool launcher = true;
     std::map<std::string, std::string> env; // added to the server's environment
     std::vector<std::string> unset;         // left out of the environment
+    // A program that runs the binary, its arguments first ("wine" for the Windows program).
+    std::vector<std::string> runner;
 };
 
 // One run of the program with its own folder (launcher, standard output and error) under the
