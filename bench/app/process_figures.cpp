@@ -3,7 +3,11 @@
 //   CPU while playing with nothing held, while inactive and with only the start menu shown,
 //   time from start to the first menu frame, and peak resident memory.
 //
-//   tessarin_process_figures [seconds per measurement]
+//   tessarin_process_figures [seconds per measurement] [--windows <tessarin.exe>]
+//
+// With --windows the Windows program runs under Wine instead (scripts/windows/wine-run.sh, the
+// project's Wine profile); its figures then add the CPU of Wine's server, which carries the
+// program's window messages.
 
 #include "tests/e2e/harness.h"
 
@@ -16,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,20 +52,71 @@ long status_kb(int pid, const std::string& field) {
     return 0;
 }
 
-// Per cent of one core used by the process over `seconds`.
-double cpu_share(Process& p, double seconds) {
+std::string environment_value(int pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    std::string entry;
+    while (std::getline(in, entry, '\0')) {
+        if (entry.rfind(name + "=", 0) == 0) {
+            return entry.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+// The Wine server of the program's Wine profile; 0 when there is none (the Linux program).
+int wine_server_of(int pid) {
+    const std::string profile = environment_value(pid, "WINEPREFIX");
+    if (profile.empty()) {
+        return 0;
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        const int candidate = std::atoi(name.c_str());
+        if (command.rfind("wineserver", 0) == 0 &&
+            environment_value(candidate, "WINEPREFIX") == profile) {
+            return candidate;
+        }
+    }
+    return 0;
+}
+
+struct Share {
+    double program = 0; // per cent of one core
+    double server = 0;  // Wine's server, for the Windows program
+};
+
+// Per cent of one core used by the process (and its Wine server) over `seconds`.
+Share cpu_share(Process& p, double seconds) {
+    const int server = wine_server_of(p.pid());
     const double before = cpu_seconds(p.pid());
+    const double server_before = server != 0 ? cpu_seconds(server) : 0;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 100.0 * (cpu_seconds(p.pid()) - before) / wall;
+    Share share;
+    share.program = 100.0 * (cpu_seconds(p.pid()) - before) / wall;
+    if (server != 0) {
+        share.server = 100.0 * (cpu_seconds(server) - server_before) / wall;
+    }
+    return share;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    std::vector<std::string> program{TESSARIN_PROGRAM};
+    if (argc > 3 && std::string(argv[2]) == "--windows") {
+        program = {"bash", TESSARIN_WINE_RUN, argv[3]};
+    }
     XServer x;
     const auto env = x.env();
 
@@ -71,7 +127,7 @@ int main(int argc, char** argv) {
                       "/dev/null", "/dev/null");
         wait_until([&] { return x.find_window(800, 600).has_value(); });
         std::this_thread::sleep_for(1s);
-        bare = cpu_share(probe, seconds);
+        bare = cpu_share(probe, seconds).program;
         probe.wait_for_exit(10s);
     }
 
@@ -85,7 +141,7 @@ int main(int argc, char** argv) {
     program_env["PATH"] = bin.string() + ":" + std::getenv("PATH");
 
     const auto started = std::chrono::steady_clock::now();
-    Process game({TESSARIN_PROGRAM}, program_env, "/dev/null", "/dev/null");
+    Process game(program, program_env, "/dev/null", "/dev/null");
     std::optional<WindowGeometry> menu;
     wait_until(
         [&] {
@@ -100,17 +156,17 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
     std::this_thread::sleep_for(1s);
-    const double menu_cpu = cpu_share(game, seconds);
+    const Share menu_cpu = cpu_share(game, seconds);
 
     x.click(menu->x + 344, menu->y + 264); // "2"
     std::this_thread::sleep_for(300ms);
     x.click(menu->x + 388, menu->y + 378); // Start
     wait_until([&] { return x.find_window(800, 600).has_value(); });
     std::this_thread::sleep_for(1s);
-    const double playing_cpu = cpu_share(game, seconds);
+    const Share playing_cpu = cpu_share(game, seconds);
 
     // Another program takes the focus: the game stops ticking.
-    double inactive_cpu = 0;
+    Share inactive_cpu;
     {
         Process other({TESSARIN_PROBE, "idle:1000", std::to_string(seconds + 3)}, env, "/dev/null",
                       "/dev/null");
@@ -126,12 +182,18 @@ int main(int argc, char** argv) {
     const auto status = game.wait_for_exit(5s);
     fs::remove_all(bin);
 
+    std::printf("program: %s\n", program.back().c_str());
     std::printf("bare SDL loop (opengl, vsync)     CPU %6.2f %% of a core\n", bare);
     std::printf(
         "playing, nothing held             CPU %6.2f %% of a core  (%.2f x the bare loop)\n",
-        playing_cpu, playing_cpu / bare);
-    std::printf("start menu only                   CPU %6.2f %% of a core\n", menu_cpu);
-    std::printf("inactive (another window in front) CPU %6.2f %% of a core\n", inactive_cpu);
+        playing_cpu.program, playing_cpu.program / bare);
+    std::printf("start menu only                   CPU %6.2f %% of a core\n", menu_cpu.program);
+    std::printf("inactive (another window in front) CPU %6.2f %% of a core\n",
+                inactive_cpu.program);
+    if (program.size() > 1) {
+        std::printf("Wine's server: playing %.2f %%, menu %.2f %%, inactive %.2f %% of a core\n",
+                    playing_cpu.server, menu_cpu.server, inactive_cpu.server);
+    }
     std::printf("start to first menu frame         %6.0f ms (polled every 2 ms)\n", first_frame_ms);
     std::printf("peak resident memory              %6.1f MB\n",
                 static_cast<double>(peak_kb) / 1024);
