@@ -1,5 +1,7 @@
 #include "app/data_files.h"
 
+#include "platform/utf8_path.h"
+
 #include <SDL.h>
 #include <cctype>
 #include <stdexcept>
@@ -13,7 +15,7 @@ std::vector<fs::path> data_candidates() {
     if (base == nullptr) {
         return {};
     }
-    const fs::path bin(base);
+    const fs::path bin = platform::path_of_utf8(base);
     SDL_free(base);
     // The program the build made reads the build's data; an installed one only its own, even
     // while the build tree it came from still exists.
@@ -32,7 +34,7 @@ fs::path find_data_dir(const std::vector<fs::path>& candidates) {
             return dir;
         }
         looked += looked.empty() ? "" : ", ";
-        looked += (dir / "pictures" / "pictures.txt").string();
+        looked += platform::utf8_of(dir / "pictures" / "pictures.txt");
     }
     if (looked.empty()) {
         throw std::runtime_error("picture set not found (the program's own folder is unknown)");
@@ -43,7 +45,14 @@ fs::path find_data_dir(const std::vector<fs::path>& candidates) {
 std::string file_url(const fs::path& absolute) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
-    for (const char byte : absolute.string()) {
+    const std::u8string generic = absolute.generic_u8string();
+    std::string text(generic.begin(), generic.end());
+    // A drive stays as it is: file:///C:/Games/...
+    if (const std::string drive = platform::utf8_of(absolute.root_name()); !drive.empty()) {
+        out += "/" + drive;
+        text.erase(0, drive.size());
+    }
+    for (const char byte : text) {
         const auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);

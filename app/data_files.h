@@ -1,9 +1,9 @@
 #pragma once
 
 // Where the program finds the files it ships with: the picture set and the page about the
-// game. Installed, they lie in <prefix>/share/tessarin beside <prefix>/bin (the build knows the
-// way from the one to the other); the program in the build tree reads what the build wrote
-// into <build>/assets.
+// game. Installed on Linux, they lie in <prefix>/share/tessarin beside <prefix>/bin (the build
+// knows the way from the one to the other); on Windows in the program's own folder. The
+// program in the build tree reads what the build wrote into <build>/assets.
 
 #include <filesystem>
 #include <string>
@@ -25,7 +25,7 @@ std::filesystem::path find_data_dir(const std::vector<std::filesystem::path>& ca
 std::string home_page_address(const std::string& setting, const std::filesystem::path& data_dir);
 
 // A file address for an absolute path, with every byte outside the unreserved set and '/'
-// percent-encoded.
+// percent-encoded; a Windows drive stays as it is (file:///C:/Games/about.html).
 std::string file_url(const std::filesystem::path& absolute);
 
 } // namespace tessarin::app

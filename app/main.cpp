@@ -18,7 +18,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -145,6 +144,7 @@ int run(const app::CommandLine& line) {
 
 } // namespace
 
+// SDL's entry point on Windows calls main with the command line.
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line({argv + std::min(argc, 1), argv + argc});
     switch (line.action) {
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     try {
         return run(line);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessarin: %s\n", e.what());
+        platform::report_fatal_error("tessarin", e.what());
         return 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/draw/bmp_file.h"
 
+#include "platform/utf8_path.h"
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +40,7 @@ SDL_Surface* load_bmp(const std::filesystem::path& file) {
             return nullptr;
         }
     }
-    return SDL_LoadBMP(file.string().c_str());
+    return SDL_LoadBMP(utf8_of(file).c_str());
 }
 
 } // namespace tessarin::platform

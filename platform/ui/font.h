@@ -1,7 +1,7 @@
 #pragma once
 
-// Fonts by family name through fontconfig, opened with SDL_ttf. A character height of h
-// pixels is a font whose em is h pixels: SDL_ttf's point size h at its default 72 dpi.
+// Fonts by family name, opened with SDL_ttf. A character height of h pixels is a font whose em
+// is h pixels: SDL_ttf's point size h at its default 72 dpi.
 
 #include "platform/ui/font_faces.h"
 #include "platform/ui/sdl_handles.h"
@@ -33,12 +33,14 @@ struct FontSpec {
 
 struct FontFile {
     std::filesystem::path path;
-    std::string family; // the family fontconfig chose ("Liberation Sans" for "Arial")
+    std::string family; // the family chosen ("Liberation Sans" standing in for "Arial")
     bool bold = false;  // the file's face is bold
 };
 
-// The file fontconfig chooses for the family, or for a font metric-compatible with it
-// ("Arial" -> Liberation Sans). Throws FontError naming the family when only an unrelated
+// The file of the family, or of a font metric-compatible with it ("Arial" -> Liberation Sans).
+// On Linux fontconfig chooses it (font_locator_linux.cpp); on Windows it is the system's own
+// file from the Windows fonts folder, else the stand-in shipped beside the program
+// (font_locator_windows.cpp). Throws FontError naming the family when only an unrelated
 // fallback font is installed, or none at all.
 FontFile find_font_file(const std::string& family, bool bold);
 // The file fontconfig chooses for the family, whatever font that is (its own fallback for an

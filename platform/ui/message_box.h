@@ -23,4 +23,9 @@ bool try_show_error_box(const std::string& title, const std::string& text,
 void show_error_box(const std::string& title, const std::string& text,
                     SDL_Window* parent = nullptr);
 
+// An error that ends the program before its windows work: one line "<program>: <text>" on
+// standard error. On Windows, where a window program has no console, the error box shows the
+// text too.
+void report_fatal_error(const std::string& program, const std::string& text);
+
 } // namespace tessarin::platform

@@ -1,6 +1,8 @@
 #pragma once
 
-// Opening an address in the user's web browser through the desktop's launcher (xdg-open).
+// Opening an address in the user's web browser: on Linux through the desktop's launcher
+// (xdg-open, url_opener_posix.cpp), on Windows through the program Windows associates with the
+// address, for a web page its default browser (url_opener_windows.cpp).
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+#ifdef _WIN32
+
+// Hands the address to the Windows shell (ShellExecuteEx), a file address as the file's own
+// path. Throws UrlOpenError when Windows has no program for it or cannot start that program;
+// Windows shows no box of its own then.
+void open_url(const std::string& url);
+
+// The path a file address names ("file:///C:/My%20Games/about.html" -> C:\My Games\about.html,
+// "file://server/share/a.html" -> \\server\share\a.html); nullopt for other addresses and
+// for a file address with a broken escape.
+std::optional<std::filesystem::path> path_of_file_url(std::string_view url);
+
+#else
+
 // The first executable regular file named `program` in the colon-separated directory list
 // `search_path` (an empty entry means the current directory), as PATH is searched.
 std::optional<std::filesystem::path> find_on_path(std::string_view program,
@@ -25,5 +41,7 @@ std::optional<std::filesystem::path> find_on_path(std::string_view program,
 // Throws UrlOpenError when the launcher is not found or cannot be started. Whether the
 // launcher then finds a browser is its own business.
 void open_url(const std::string& url, std::string_view launcher = "xdg-open");
+
+#endif
 
 } // namespace tessarin::platform

@@ -61,7 +61,8 @@ Program::Program(const XServer* x, ProgramOptions options) {
         env[key] = value;
     }
     const fs::path binary = options.binary.empty() ? built_binary() : options.binary;
-    std::vector<std::string> argv{binary.string()};
+    std::vector<std::string> argv = options.runner;
+    argv.push_back(binary.string());
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     process_.emplace(argv, env, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string(), -1,
                      options.unset);

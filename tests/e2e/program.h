@@ -29,6 +29,8 @@ struct ProgramOptions {
     std::map<std::string, std::string> env; // added to the server's environment
     std::vector<std::string> unset;         // left out of the environment
     std::vector<std::string> args;          // the program's arguments
+    // A program that runs the binary, its arguments first ("wine" for the Windows program).
+    std::vector<std::string> runner;
 };
 
 // One run of the program with its own folder (launcher, standard output and error) under the

@@ -120,15 +120,17 @@ TEST_F(BrokenPictureSetTest, MessagesNameTheFileAtFault) {
         std::string table;
         std::string expected_part;
     };
-    const std::string dir = files_.directory().string();
+    const auto in_dir = [&](const char* name) { return (files_.directory() / name).string(); };
+    const std::string table = in_dir("pictures.txt");
     const Case cases[] = {
-        {"leer nichts.bmp 0 0 1 1113856\n", "Picture file '" + dir + "/nichts.bmp' not found"},
-        {"# ok\nleer leer.bmp 0 0 1\n", dir + "/pictures.txt:2: expected"},
-        {"leer leer.bmp 0 0 2 1113856\n", dir + "/pictures.txt:1: expected"},
-        {"leer leer.bmp -60 0 1 1113856\n", dir + "/pictures.txt:1: expected"},
-        {"leer leer.bmp 0 0 1 0x10FF00\n", dir + "/pictures.txt:1: expected"},
+        {"leer nichts.bmp 0 0 1 1113856\n",
+         "Picture file '" + in_dir("nichts.bmp") + "' not found"},
+        {"# ok\nleer leer.bmp 0 0 1\n", table + ":2: expected"},
+        {"leer leer.bmp 0 0 2 1113856\n", table + ":1: expected"},
+        {"leer leer.bmp -60 0 1 1113856\n", table + ":1: expected"},
+        {"leer leer.bmp 0 0 1 0x10FF00\n", table + ":1: expected"},
         {"leer leer.bmp 0 0 1 1113856\nLEER leer.bmp 0 0 1 1113856\n",
-         dir + "/pictures.txt:2: image 'LEER' listed twice"},
+         table + ":2: image 'LEER' listed twice"},
     };
     for (const Case& c : cases) {
         write_table(c.table);
@@ -136,7 +138,7 @@ TEST_F(BrokenPictureSetTest, MessagesNameTheFileAtFault) {
             << c.table << " -> " << load_error();
     }
     std::filesystem::remove(files_.directory() / "pictures.txt");
-    EXPECT_EQ(load_error(), "Cannot read picture table '" + dir + "/pictures.txt'");
+    EXPECT_EQ(load_error(), "Cannot read picture table '" + table + "'");
 }
 
 TEST_F(BrokenPictureSetTest, UnreadablePictureNamesTheFile) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -17,13 +18,18 @@ bool in(int v, int low, int high) {
     return v >= low && v <= high;
 }
 
+// A new folder of its own under the temporary folder (create_directory fails on a taken name).
 std::filesystem::path make_temp_directory() {
-    std::string name =
-        (std::filesystem::temp_directory_path() / "tessarin-pictures-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto name = std::filesystem::temp_directory_path() /
+                          ("tessarin-pictures-" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(name, ec)) {
+            return name;
+        }
     }
-    return name;
+    throw std::runtime_error("cannot create a temporary directory");
 }
 
 } // namespace
