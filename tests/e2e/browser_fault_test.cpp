@@ -11,7 +11,6 @@ namespace tessarin::e2e {
 namespace {
 
 TEST(BrowserFault, TheErrorBoxClosesAndTheMenuWorksOn) {
-    tolerate_vanishing_windows();
     XServer x;
     ProgramOptions options;
     options.launcher = false;

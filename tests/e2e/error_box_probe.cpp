@@ -1,31 +1,12 @@
 #include "tests/e2e/error_box_probe.h"
 
-#include <X11/Xlib.h>
-
 namespace tessarin::e2e {
 
 namespace {
 
 constexpr Rgb kBoxFace{240, 240, 240};
 
-XErrorHandler previous_handler = nullptr;
-
-int ignore_vanished(Display* dpy, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-        error->error_code == BadMatch) {
-        return 0;
-    }
-    return previous_handler != nullptr ? previous_handler(dpy, error) : 0;
-}
-
 } // namespace
-
-void tolerate_vanishing_windows() {
-    const XErrorHandler before = XSetErrorHandler(ignore_vanished);
-    if (before != ignore_vanished) {
-        previous_handler = before;
-    }
-}
 
 bool is_program_window(const WindowGeometry& w) {
     return (w.width == kMenuW && w.height == kMenuH) || (w.width == kGameW && w.height == kGameH);

@@ -7,11 +7,7 @@
 
 namespace tessarin::e2e {
 
-// The tests list the server's windows while the program destroys its own: a window may vanish
-// between being listed and being asked about. Xlib's default handler would end the test on
-// that error; after this call such requests just fail. Other errors still end the test.
-void tolerate_vanishing_windows();
-
+// The start menu or the game screen, by size.
 bool is_program_window(const WindowGeometry& w);
 
 // The error box once it has drawn itself: a mapped window that is neither the start menu nor

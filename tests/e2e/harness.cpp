@@ -35,6 +35,18 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
 
 namespace {
 
+// A window can vanish between listing it and asking about it (a program closing a box, ending);
+// Xlib's default handler would end the whole test process on that error.
+XErrorHandler default_x_error_handler = nullptr;
+
+int ignore_vanished_windows(Display* dpy, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch) {
+        return 0;
+    }
+    return default_x_error_handler != nullptr ? default_x_error_handler(dpy, error) : 0;
+}
+
 std::vector<std::string> merged_environment(const std::map<std::string, std::string>& env,
                                             const std::vector<std::string>& unset) {
     std::map<std::string, std::string> all;
@@ -233,6 +245,10 @@ XServer::XServer() {
         10000ms);
     if (!connection_) {
         throw std::runtime_error("cannot connect to Xvfb on " + display_);
+    }
+    const XErrorHandler before = XSetErrorHandler(ignore_vanished_windows);
+    if (before != ignore_vanished_windows) {
+        default_x_error_handler = before;
     }
 }
 

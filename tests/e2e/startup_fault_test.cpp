@@ -143,7 +143,6 @@ TEST(StartupFaults, AMissingOrDamagedPictureIsNamedAndTheProgramEnds) {
          "title.bmp"},
         {"icon missing", [](const fs::path& p) { remove_file(p / "icon32.bmp"); }, "icon32.bmp"},
     };
-    tolerate_vanishing_windows();
     XServer x;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
