@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -109,14 +110,25 @@ std::optional<WindowGeometry> wait_for_menu(const XServer& x) {
 
 std::optional<WindowGeometry> start_game(const XServer& x, const WindowGeometry& menu,
                                          int players) {
+    // Why a start failed, with the screen as it was, for the test's log.
+    const auto failed = [&](const std::string& why) -> std::optional<WindowGeometry> {
+        const fs::path shot = Program::scratch_dir("start-failed") / "screen.png";
+        x.save_png(shot.string());
+        std::cerr << "start_game: " << why << " (focus on window " << x.focused_window()
+                  << "; screen in " << shot.string() << ")\n";
+        return std::nullopt;
+    };
     x.click(menu.x + (players == 1 ? 320 : 344), menu.y + 264);
     if (!wait_until([&] { return shows(x.grab(), menu, 362, 370, kGreen); })) {
-        return std::nullopt; // Start did not appear
+        return failed("Start did not appear");
     }
     x.click(menu.x + 388, menu.y + 378);
     const auto game = wait_for_window(x, kGameW, kGameH);
-    if (!game || !wait_until([&] { return read_board(x.grab(), *game).pointer_c != 0; })) {
-        return std::nullopt;
+    if (!game) {
+        return failed("no game screen appeared");
+    }
+    if (!wait_until([&] { return read_board(x.grab(), *game).pointer_c != 0; })) {
+        return failed("the game screen (window " + std::to_string(game->id) + ") shows no pointer");
     }
     return game;
 }
