@@ -52,22 +52,34 @@ std::optional<WindowGeometry> wait_for_scaled_menu(const XServer& x, int scale) 
 }
 
 // Two players through the scaled menu (clicks at the scaled places); the game screen once its
-// board shows a pointer.
+// board shows a pointer. A step that fails says which, with a screenshot in the run's folder.
 std::optional<WindowGeometry> start_scaled_game(const XServer& x, const WindowGeometry& menu,
                                                 int scale) {
+    const auto fail = [&](const std::string& what) -> std::optional<WindowGeometry> {
+        const auto shot = Program::scratch_dir("scaling-failure") / "screen.png";
+        x.save_png(shot.string());
+        ADD_FAILURE() << what << " at scale " << scale << " (screenshot " << shot.string() << ")";
+        return std::nullopt;
+    };
     x.click(menu.x + 344 * scale, menu.y + 264 * scale); // "2"
     if (!wait_until([&] {
             return x.pixel(menu.x + 362 * scale, menu.y + 370 * scale) == kGreen; // Start shows
         })) {
-        return std::nullopt;
+        return fail("Start did not appear after the click on \"2\"");
     }
     x.click(menu.x + 388 * scale, menu.y + 378 * scale); // Start
     const auto game = wait_for_window(x, kGameW * scale, kGameH * scale);
-    if (!game || !wait_until([&] {
-            const auto frame = shrunk(window_picture(x, *game), scale);
-            return frame && read_board(*frame, WindowGeometry{0, 0, 0, kGameW, kGameH}).pointer_c;
-        })) {
-        return std::nullopt;
+    if (!game) {
+        return fail("no game screen after the click on Start");
+    }
+    if (!wait_until(
+            [&] {
+                const auto frame = shrunk(window_picture(x, *game), scale);
+                return frame &&
+                       read_board(*frame, WindowGeometry{0, 0, 0, kGameW, kGameH}).pointer_c;
+            },
+            20s)) {
+        return fail("the game screen shows no board of whole blocks with a pointer");
     }
     return game;
 }
