@@ -3,6 +3,7 @@
 
 #include "bench/ui/bench_video.h"
 #include "platform/ui/presenter.h"
+#include "platform/ui/scaled_copy.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -95,6 +96,56 @@ void BM_PresenterUnchangedFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PresenterUnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+// A game-like present at a scale: the frame in the window's format, one 60 x 60 cell changing
+// each time (range(0) is the scale), so only its tiles are compared as changed, scaled and sent.
+void BM_PresenterOneCellChanged(benchmark::State& state) {
+    const auto video = bench::start_video();
+    Window window("bench", width, height);
+    window.set_scale(static_cast<int>(state.range(0)));
+    window.show();
+    bench::NoSleepClock clock;
+    PresenterOptions options;
+    options.clock = &clock;
+    Presenter presenter(window, options);
+    const SurfaceHandle frame(SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, SDL_GetWindowSurface(window.handle())->format->format));
+    clear(*frame, 0);
+    presenter.present(*frame);
+    Uint8 shade = 0;
+    for (auto _ : state) {
+        const SDL_Rect cell{120, 180, 60, 60};
+        SDL_FillRect(frame.get(), &cell, SDL_MapRGB(frame->format, ++shade, 0, 0));
+        presenter.present(*frame);
+    }
+}
+BENCHMARK(BM_PresenterOneCellChanged)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The whole frame scaled nearest-neighbour (what a full present costs at the scale).
+void BM_ScaleCopyWholeFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const SurfaceHandle frame(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888));
+    const SurfaceHandle target(
+        SDL_CreateRGBSurfaceWithFormat(0, width * n, height * n, 32, SDL_PIXELFORMAT_XRGB8888));
+    for (auto _ : state) {
+        scale_copy(*frame, SDL_Rect{0, 0, width, height}, *target, Placement{n, {0, 0}});
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScaleCopyWholeFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// Comparing two equal frames: the cost of finding that nothing changed.
+void BM_ChangedRectsEqualFrames(benchmark::State& state) {
+    const SurfaceHandle a(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888));
+    const SurfaceHandle b(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(changed_rects(*a, *b));
+    }
+}
+BENCHMARK(BM_ChangedRectsEqualFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tessarin::platform

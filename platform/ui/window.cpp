@@ -91,7 +91,9 @@ void Window::set_fullscreen(bool on) {
         fullscreen_ = true;
         SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
         SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
-        SDL_RaiseWindow(window_.get());
+        if (visible()) {
+            SDL_RaiseWindow(window_.get()); // above the desktop's panels
+        }
     } else {
         fullscreen_ = false;
         resize_windowed();

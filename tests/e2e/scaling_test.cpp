@@ -52,22 +52,41 @@ std::optional<WindowGeometry> wait_for_scaled_menu(const XServer& x, int scale) 
 }
 
 // Two players through the scaled menu (clicks at the scaled places); the game screen once its
-// board shows a pointer.
+// board shows a pointer. A step that fails says which, with a screenshot in the run's folder.
 std::optional<WindowGeometry> start_scaled_game(const XServer& x, const WindowGeometry& menu,
                                                 int scale) {
-    x.click(menu.x + 344 * scale, menu.y + 264 * scale); // "2"
-    if (!wait_until([&] {
-            return x.pixel(menu.x + 362 * scale, menu.y + 370 * scale) == kGreen; // Start shows
-        })) {
+    const auto fail = [&](const std::string& what) -> std::optional<WindowGeometry> {
+        const auto shot = Program::scratch_dir("scaling-failure") / "screen.png";
+        x.save_png(shot.string());
+        ADD_FAILURE() << what << " at scale " << scale << " (screenshot " << shot.string() << ")";
         return std::nullopt;
+    };
+    // "2" until Start shows: on a machine under heavy load a click right after the menu's
+    // first frame is now and then lost, at any scale; choosing "2" again changes nothing.
+    const auto start_shows = [&] {
+        return x.pixel(menu.x + 362 * scale, menu.y + 370 * scale) == kGreen;
+    };
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        x.click(menu.x + 344 * scale, menu.y + 264 * scale); // "2"
+        chosen = wait_until(start_shows, 4s);
+    }
+    if (!chosen) {
+        return fail("Start did not appear after three clicks on \"2\"");
     }
     x.click(menu.x + 388 * scale, menu.y + 378 * scale); // Start
     const auto game = wait_for_window(x, kGameW * scale, kGameH * scale);
-    if (!game || !wait_until([&] {
-            const auto frame = shrunk(window_picture(x, *game), scale);
-            return frame && read_board(*frame, WindowGeometry{0, 0, 0, kGameW, kGameH}).pointer_c;
-        })) {
-        return std::nullopt;
+    if (!game) {
+        return fail("no game screen after the click on Start");
+    }
+    if (!wait_until(
+            [&] {
+                const auto frame = shrunk(window_picture(x, *game), scale);
+                return frame &&
+                       read_board(*frame, WindowGeometry{0, 0, 0, kGameW, kGameH}).pointer_c;
+            },
+            20s)) {
+        return fail("the game screen shows no board of whole blocks with a pointer");
     }
     return game;
 }
@@ -149,11 +168,13 @@ TEST(Scaling, FullScreenShowsTheUnscaledFrameBlownUpCentredAndGivesTheWindowBack
     EXPECT_EQ(screen.count(left, top + 3 * kGameH, 3 * kGameW, top, kBlack), 3 * kGameW * top);
 
     x.xdotool({"key", "F11"});
+    // The window gets its size and its place in two steps: wait for both.
     std::optional<WindowGeometry> back;
-    ASSERT_TRUE(wait_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         back = x.find_window(kGameW, kGameH);
-        return back.has_value();
-    })) << "F11 again did not give the window back";
+        return back && back->x == game->x && back->y == game->y;
+    })) << "F11 again did not give the window back its place";
+    ASSERT_TRUE(back) << "F11 again did not give the window back its size";
     EXPECT_EQ(back->x, game->x);
     EXPECT_EQ(back->y, game->y);
     EXPECT_EQ(differing_from_blow_up(x, back->x, back->y, unscaled, 1), 0);
