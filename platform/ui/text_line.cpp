@@ -83,14 +83,14 @@ int advance_of(TTF_Font* face, char32_t code) {
     return std::max(0, advance);
 }
 
-// Lays the pieces' pixels over one another (all drawn in the same colour): each pixel keeps
-// the strongest coverage.
 struct Piece {
     SurfaceHandle surface;
     int x;
     int y;
 };
 
+// Lays the pieces over one another with SDL's blend ("over" for the coverage) on a clear
+// surface of the text's colour, so the colour stays that of the pieces.
 SurfaceHandle compose(std::vector<Piece>& pieces, int left, int width, int height,
                       SDL_Color colour) {
     SurfaceHandle result(
@@ -98,40 +98,12 @@ SurfaceHandle compose(std::vector<Piece>& pieces, int left, int width, int heigh
     if (!result) {
         return nullptr;
     }
-    SDL_FillRect(result.get(), nullptr, 0);
-    const Uint32 rgb = (Uint32{colour.r} << 16U) | (Uint32{colour.g} << 8U) | Uint32{colour.b};
+    SDL_FillRect(result.get(), nullptr,
+                 SDL_MapRGBA(result->format, colour.r, colour.g, colour.b, 0));
     for (Piece& piece : pieces) {
-        SurfaceHandle argb;
-        SDL_Surface* source = piece.surface.get();
-        if (source->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            argb.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
-            if (!argb) {
-                continue;
-            }
-            source = argb.get();
-        }
-        SDL_LockSurface(source);
-        const int dx = piece.x - left;
-        for (int sy = 0; sy < source->h; ++sy) {
-            const int ty = sy + piece.y;
-            if (ty < 0 || ty >= height) {
-                continue;
-            }
-            const auto* from =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
-                                                static_cast<std::ptrdiff_t>(sy) * source->pitch);
-            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(result->pixels) +
-                                                 static_cast<std::ptrdiff_t>(ty) * result->pitch);
-            const int first = std::max(0, -dx);
-            const int last = std::min(source->w, width - dx);
-            for (int sx = first; sx < last; ++sx) {
-                const Uint32 alpha = from[sx] >> 24U;
-                if (alpha > (to[sx + dx] >> 24U)) {
-                    to[sx + dx] = (alpha << 24U) | rgb;
-                }
-            }
-        }
-        SDL_UnlockSurface(source);
+        SDL_SetSurfaceBlendMode(piece.surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_Rect to{piece.x - left, piece.y, piece.surface->w, piece.surface->h};
+        SDL_BlitSurface(piece.surface.get(), nullptr, result.get(), &to);
     }
     return result;
 }
