@@ -4,7 +4,8 @@ namespace tessarin::platform {
 
 namespace {
 
-// No system lookup: characters the font lacks show as its missing-glyph box.
+// Windows: no lookup of other faces yet; characters the font lacks show as its missing-glyph
+// box.
 class NoFallback final : public FontFallback {
 public:
     std::vector<FallbackFace> faces_for(char32_t) override { return {}; }
