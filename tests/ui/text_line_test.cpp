@@ -245,7 +245,7 @@ TEST_P(NamesInAnyScript, AnArabicNameInsideALatinLineShowsRightToLeftInItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NamesInAnyScript, ::testing::Values(13, 19),
-                         [](const auto& info) { return "em" + std::to_string(info.param); });
+                         [](const auto& size) { return "em" + std::to_string(size.param); });
 
 } // namespace
 } // namespace tessarin::platform
