@@ -55,61 +55,14 @@ long status_kb(int pid, const std::string& field) {
     return 0;
 }
 
-std::string environment_value(int pid, const std::string& name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
-    std::string entry;
-    while (std::getline(in, entry, '\0')) {
-        if (entry.rfind(name + "=", 0) == 0) {
-            return entry.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
-
-// The Wine server of the program's Wine profile; 0 when there is none (the Linux program).
-int wine_server_of(int pid) {
-    const std::string profile = environment_value(pid, "WINEPREFIX");
-    if (profile.empty()) {
-        return 0;
-    }
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        std::getline(comm, command);
-        const int candidate = std::atoi(name.c_str());
-        if (command.rfind("wineserver", 0) == 0 &&
-            environment_value(candidate, "WINEPREFIX") == profile) {
-            return candidate;
-        }
-    }
-    return 0;
-}
-
-struct Share {
-    double program = 0; // per cent of one core
-    double server = 0;  // Wine's server, for the Windows program
-};
-
-// Per cent of one core used by the process (and its Wine server) over `seconds`.
-Share cpu_share(Process& p, double seconds) {
-    const int server = wine_server_of(p.pid());
+// Per cent of one core used by the process over `seconds`.
+double cpu_share(Process& p, double seconds) {
     const double before = cpu_seconds(p.pid());
-    const double server_before = server != 0 ? cpu_seconds(server) : 0;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Share share;
-    share.program = 100.0 * (cpu_seconds(p.pid()) - before) / wall;
-    if (server != 0) {
-        share.server = 100.0 * (cpu_seconds(server) - server_before) / wall;
-    }
-    return share;
+    return 100.0 * (cpu_seconds(p.pid()) - before) / wall;
 }
 
 struct Figures {
@@ -211,7 +164,7 @@ int main(int argc, char** argv) {
                       "/dev/null", "/dev/null");
         wait_until([&] { return x.find_window(800, 600).has_value(); });
         std::this_thread::sleep_for(1s);
-        bare = cpu_share(probe, seconds).program;
+        bare = cpu_share(probe, seconds);
         probe.wait_for_exit(10s);
     }
 
