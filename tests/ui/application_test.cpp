@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 #include "tests/ui/fake_clock.h"
+#include "tests/ui/sdl_events.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -78,13 +79,7 @@ private:
     std::function<void()> exhausted_ = [] {};
 };
 
-SDL_Event window_event(Uint32 window, SDL_WindowEventID what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window;
-    event.window.event = static_cast<Uint8>(what);
-    return event;
-}
+using sdl_events::window_event;
 
 SDL_Event key_event(Uint32 window, SDL_Keycode key) {
     SDL_Event event{};

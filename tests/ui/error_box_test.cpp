@@ -1,6 +1,7 @@
 #include "platform/ui/error_box.h"
 #include "platform/ui/message_box.h"
 #include "tests/ui/offscreen_video.h"
+#include "tests/ui/sdl_events.h"
 #include "tests/ui/surface_test_util.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,7 @@ SDL_Event mouse(Uint32 window, Uint32 type, SDL_Point at) {
     return event;
 }
 
-SDL_Event window_event(Uint32 window, SDL_WindowEventID what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window;
-    event.window.event = static_cast<Uint8>(what);
-    return event;
-}
+using sdl_events::window_event;
 
 SDL_Point centre(const SDL_Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
