@@ -8,6 +8,7 @@
 #include "platform/draw/bmp_file.h"
 #include "platform/draw/picture_set.h"
 #include "platform/ui/application.h"
+#include "platform/ui/console.h"
 #include "platform/ui/font.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scaling.h"
@@ -142,23 +143,32 @@ int run(const app::CommandLine& line) {
     }
 }
 
+// --help, --version or a bad argument: one answer, no window. Started from cmd.exe or
+// PowerShell, the Windows program answers in their console.
+int answer(const app::CommandLine& line) {
+    const platform::ConsoleStreams streams = platform::console_streams();
+    switch (line.action) {
+    case app::CommandLine::Action::help:
+        std::fputs(app::help_text().c_str(), streams.out);
+        return 0;
+    case app::CommandLine::Action::version:
+        std::fputs(app::version_text().c_str(), streams.out);
+        return 0;
+    case app::CommandLine::Action::error:
+    case app::CommandLine::Action::play:
+        break;
+    }
+    std::fprintf(streams.err, "tessarin: %s\n", line.error.c_str());
+    return 2;
+}
+
 } // namespace
 
 // SDL's entry point on Windows calls main with the command line.
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line({argv + std::min(argc, 1), argv + argc});
-    switch (line.action) {
-    case app::CommandLine::Action::help:
-        std::fputs(app::help_text().c_str(), stdout);
-        return 0;
-    case app::CommandLine::Action::version:
-        std::fputs(app::version_text().c_str(), stdout);
-        return 0;
-    case app::CommandLine::Action::error:
-        std::fprintf(stderr, "tessarin: %s\n", line.error.c_str());
-        return 2;
-    case app::CommandLine::Action::play:
-        break;
+    if (line.action != app::CommandLine::Action::play) {
+        return answer(line);
     }
     try {
         return run(line);

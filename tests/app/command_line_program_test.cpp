@@ -1,5 +1,5 @@
-// The built program answers its command line itself (the Windows program's answers are tested
-// under Wine, tests/windows/).
+// The built program answers its command line itself, on standard output and error (the Windows
+// program's side: command_line_console_test.cpp).
 
 #include <algorithm>
 #include <array>
