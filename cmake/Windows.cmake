@@ -2,6 +2,9 @@
 # static SDL2 and SDL_ttf, every program in <build>/bin beside the stand-in fonts, the pictures
 # drawn by a native build of the generator, and a zip to unpack anywhere (cpack).
 
+# Resource scripts (the program's icon, app/) go through windres.
+enable_language(RC)
+
 # SDL_ttf built static names its target SDL2_ttf::SDL2_ttf-static; every module links the plain
 # name. Found once for the whole tree.
 find_package(SDL2 REQUIRED GLOBAL)

@@ -33,15 +33,31 @@ Rgba palette(char code) {
 } // namespace
 
 Image draw_icon(int size) {
-    if (size != 16 && size != 32) {
-        throw std::invalid_argument("the icon comes in 16 and 32 pixels only");
+    // The 16 x 16 picture as it is (16), inset on a transparent ground (32), or each of its
+    // pixels a block of 3 x 3 (48) or 16 x 16 (256).
+    int inset = 0;
+    int block = 1;
+    switch (size) {
+    case 16:
+        break;
+    case 32:
+        inset = 4;
+        break;
+    case 48:
+    case 256:
+        block = size / 16;
+        break;
+    default:
+        throw std::invalid_argument("the icon comes in 16, 32, 48 and 256 pixels only");
     }
-    const int inset = size == 16 ? 0 : 4;
     Image image(size, size, Rgba{0, 0, 0, 0});
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            image.at(inset + x, inset + y) =
-                palette(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            const int left = inset + x * block;
+            const int top = inset + y * block;
+            image.fill_rect(
+                left, top, left + block - 1, top + block - 1,
+                palette(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
         }
     }
     return image;

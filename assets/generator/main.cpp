@@ -1,16 +1,20 @@
 // Writes every picture of the game into one directory: the picture set's 25 items with their
 // table pictures.txt, the start menu's title picture and the application icon; optionally a
-// contact sheet of all of them for people to look at.
+// contact sheet of all of them for people to look at, and the icon file the Windows program
+// carries (16, 32, 48 and 256 pixels; the first two are the set's PNGs byte for byte).
 //
 //   tessarin_picture_generator <directory> [--contact-sheet <file.png>]
+//                              [--windows-icon <file.ico>]
 
 #include "assets/generator/bmp_writer.h"
 #include "assets/generator/contact_sheet.h"
 #include "assets/generator/font.h"
+#include "assets/generator/ico_writer.h"
 #include "assets/generator/pictures.h"
 #include "assets/generator/png_writer.h"
 #include "assets/picture_table.h"
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +84,7 @@ void write_table(const fs::path& path, const std::vector<Item>& items) {
 struct Arguments {
     fs::path directory;
     std::optional<fs::path> contact_sheet;
+    std::optional<fs::path> windows_icon;
 };
 
 std::optional<Arguments> parse(int argc, char** argv) {
@@ -88,6 +93,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--contact-sheet" && i + 1 < args.size()) {
             parsed.contact_sheet = args[++i];
+        } else if (args[i] == "--windows-icon" && i + 1 < args.size()) {
+            parsed.windows_icon = args[++i];
         } else if (parsed.directory.empty() && !args[i].starts_with("--")) {
             parsed.directory = args[i];
         } else {
@@ -98,6 +105,12 @@ std::optional<Arguments> parse(int argc, char** argv) {
         return std::nullopt;
     }
     return parsed;
+}
+
+void create_parent(const fs::path& file) {
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path());
+    }
 }
 
 void generate(const Arguments& args) {
@@ -118,8 +131,18 @@ void generate(const Arguments& args) {
     const NamedPicture icon32{"icon 32", draw_icon(32)};
     write_bytes(args.directory / "icon16.bmp", encode_bmp32_alpha(icon16.image));
     write_bytes(args.directory / "icon32.bmp", encode_bmp32_alpha(icon32.image));
-    write_bytes(args.directory / "tessarin-16.png", encode_png(icon16.image, true));
-    write_bytes(args.directory / "tessarin-32.png", encode_png(icon32.image, true));
+    const std::vector<std::uint8_t> png16 = encode_png(icon16.image, true);
+    const std::vector<std::uint8_t> png32 = encode_png(icon32.image, true);
+    write_bytes(args.directory / "tessarin-16.png", png16);
+    write_bytes(args.directory / "tessarin-32.png", png32);
+    if (args.windows_icon) {
+        const std::vector<IconImage> icons{{16, 16, png16},
+                                           {32, 32, png32},
+                                           {48, 48, encode_png(draw_icon(48), true)},
+                                           {256, 256, encode_png(draw_icon(256), true)}};
+        create_parent(*args.windows_icon);
+        write_bytes(*args.windows_icon, encode_ico(icons));
+    }
 
     if (args.contact_sheet) {
         std::vector<SheetRow> rows{{2, {}}, {2, {}}, {2, {}}, {4, {}}, {1, {}}};
@@ -129,9 +152,7 @@ void generate(const Arguments& args) {
         }
         rows[3].pictures = {&icon16, &icon32};
         rows[4].pictures.push_back(&title);
-        if (args.contact_sheet->has_parent_path()) {
-            fs::create_directories(args.contact_sheet->parent_path());
-        }
+        create_parent(*args.contact_sheet);
         write_bytes(*args.contact_sheet, encode_png(draw_contact_sheet(font, rows), false));
     }
 }
@@ -141,7 +162,8 @@ void generate(const Arguments& args) {
 int main(int argc, char** argv) {
     const auto args = parse(argc, argv);
     if (!args) {
-        std::cerr << "usage: tessarin_picture_generator <directory> [--contact-sheet <file.png>]\n";
+        std::cerr << "usage: tessarin_picture_generator <directory> [--contact-sheet <file.png>] "
+                     "[--windows-icon <file.ico>]\n";
         return 2;
     }
     try {

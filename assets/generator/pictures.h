@@ -25,7 +25,8 @@ Image draw_metal();
 Image draw_title(const Font& font);
 
 // The application icon, 16 x 16 (opaque) or 32 x 32 (the 16 x 16 picture at 4, 4 on a
-// transparent ground).
+// transparent ground); for Windows' larger icons also 48 x 48 and 256 x 256 (the 16 x 16
+// picture enlarged, each pixel a square block).
 Image draw_icon(int size);
 
 } // namespace tessarin::assets

@@ -2,6 +2,8 @@
 // no standard handles, as cmd.exe and PowerShell start it: its answers land in that console,
 // and a redirected stream stays redirected.
 
+#include "tests/app/windows_program.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,13 +11,7 @@
 
 namespace {
 
-// The program lies beside the test programs.
-std::wstring program_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
-    path.resize(length);
-    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"tessarin.exe";
-}
+using tessarin::app::testing::program_path;
 
 std::string narrow(const std::wstring& wide) {
     return {wide.begin(), wide.end()}; // the answers are ASCII

@@ -44,8 +44,12 @@ protected:
 };
 
 TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
-    ASSERT_EQ(run("", scratch / "a", "--contact-sheet '" + (scratch / "a.png").string() + "'"), 0);
-    ASSERT_EQ(run("", scratch / "b", "--contact-sheet '" + (scratch / "b.png").string() + "'"), 0);
+    for (const std::string name : {"a", "b"}) {
+        ASSERT_EQ(run("", scratch / name,
+                      "--contact-sheet '" + (scratch / (name + ".png")).string() +
+                          "' --windows-icon '" + (scratch / (name + ".ico")).string() + "'"),
+                  0);
+    }
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(picture_dir)) {
         files.push_back(entry.path().filename());
@@ -59,6 +63,8 @@ TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
         EXPECT_TRUE(contents(scratch / "b" / file) == built);
     }
     EXPECT_TRUE(contents(scratch / "a.png") == contents(scratch / "b.png"));
+    EXPECT_TRUE(contents(scratch / "a.ico") == contents(scratch / "b.ico"));
+    EXPECT_TRUE(contents(scratch / "a.ico") == contents(TESSARIN_WINDOWS_ICON));
 }
 
 // Without the bold Arial-compatible face the generator stops and names what is missing.
