@@ -9,7 +9,9 @@ FontFaces::FontFaces(TTF_Font* main, int height, bool bold, std::unique_ptr<Font
       shapes_(TTF_SetFontDirection(main, TTF_DIRECTION_LTR) == 0) {}
 
 TTF_Font* FontFaces::face(int index) const {
-    return index <= 0 || index > static_cast<int>(extra_.size()) ? main_ : extra_[index - 1].get();
+    return index <= 0 || index > static_cast<int>(extra_.size())
+               ? main_
+               : extra_[static_cast<std::size_t>(index - 1)].get();
 }
 
 bool FontFaces::has_glyph(int index, char32_t character) const {

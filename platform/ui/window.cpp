@@ -58,9 +58,10 @@ void Window::set_scale(int scale) {
     scale_ = std::clamp(scale, min_scale, max_scale);
     if (!fullscreen_) {
         resize_windowed();
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
-        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        const auto display =
+            static_cast<unsigned>(std::max(0, SDL_GetWindowDisplayIndex(window_.get())));
+        const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(window_.get(), centred, centred);
     }
 }
 

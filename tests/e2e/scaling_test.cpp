@@ -91,23 +91,43 @@ std::optional<WindowGeometry> start_scaled_game(const XServer& x, const WindowGe
     return game;
 }
 
-// Polls until the area of the screen shows `expected` blown up by `scale` (the pointer's ring
-// animates, so equal frames come round within a cycle); the differing pixels of the last try.
-int differing_from_blow_up(const XServer& x, int left, int top, const Image& expected, int scale) {
+// A rectangle in frame pixels.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Polls until `area` of the frame, shown on the screen from (left, top) at `scale`, equals
+// `expected` blown up, `skip` left out; the differing screen pixels of the last try.
+int differing_from_blow_up(const XServer& x, int left, int top, const Image& expected, int scale,
+                           Area area, Area skip = {}) {
     int differing = -1;
     wait_until(
         [&] {
-            const Image img = x.grab(left, top, expected.width * scale, expected.height * scale);
+            const Image img =
+                x.grab(left + area.x * scale, top + area.y * scale, area.w * scale, area.h * scale);
             differing = 0;
             for (int y = 0; y < img.height; ++y) {
                 for (int xx = 0; xx < img.width; ++xx) {
-                    differing += img.at(xx, y) == expected.at(xx / scale, y / scale) ? 0 : 1;
+                    const int fx = area.x + xx / scale, fy = area.y + y / scale;
+                    differing += skip.holds(fx, fy) || img.at(xx, y) == expected.at(fx, fy) ? 0 : 1;
                 }
             }
             return differing == 0;
         },
         5000ms, 50ms);
     return differing;
+}
+
+// The whole game frame against `expected` blown up. The pointer's ring pulses, and a grab of the
+// whole scaled frame can take longer than one phase of it (in a sanitized build certainly), so
+// the pointer's cell is polled on its own, a small grab, until it shows the phase `expected`
+// caught; the rest of the frame is still.
+int differing_frame(const XServer& x, int left, int top, const Image& expected, int scale) {
+    const Board board = read_board(expected, WindowGeometry{0, 0, 0, kGameW, kGameH});
+    const Area cell{board.pointer_c * 60, board.pointer_r * 60, 60, 60};
+    return differing_from_blow_up(x, left, top, expected, scale, {0, 0, kGameW, kGameH}, cell) +
+           differing_from_blow_up(x, left, top, expected, scale, cell);
 }
 
 ProgramOptions with_scale(int scale) {
@@ -160,7 +180,7 @@ TEST(Scaling, FullScreenShowsTheUnscaledFrameBlownUpCentredAndGivesTheWindowBack
     // 3840 x 2160 takes the frame at 3 (2400 x 1800), centred, black around.
     const int left = (kScreenW - 3 * kGameW) / 2;
     const int top = (kScreenH - 3 * kGameH) / 2;
-    EXPECT_EQ(differing_from_blow_up(x, left, top, unscaled, 3), 0);
+    EXPECT_EQ(differing_frame(x, left, top, unscaled, 3), 0);
     const Image screen = x.grab();
     EXPECT_EQ(screen.count(0, 0, left, kScreenH, kBlack), left * kScreenH);
     EXPECT_EQ(screen.count(left + 3 * kGameW, 0, left, kScreenH, kBlack), left * kScreenH);
@@ -177,7 +197,7 @@ TEST(Scaling, FullScreenShowsTheUnscaledFrameBlownUpCentredAndGivesTheWindowBack
     ASSERT_TRUE(back) << "F11 again did not give the window back its size";
     EXPECT_EQ(back->x, game->x);
     EXPECT_EQ(back->y, game->y);
-    EXPECT_EQ(differing_from_blow_up(x, back->x, back->y, unscaled, 1), 0);
+    EXPECT_EQ(differing_frame(x, back->x, back->y, unscaled, 1), 0);
 
     // In full screen the close mark, at its scaled place, still ends the game.
     x.xdotool({"key", "F11"});
