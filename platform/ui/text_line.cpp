@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tessarin::platform {
 
@@ -323,7 +324,8 @@ RenderedText TextLine::render_run(const Run& run, SDL_Color colour, int from, in
         start_x = extent;
     }
     std::string rest = all.substr(start);
-    const long room = static_cast<long>(width) + TTF_FontHeight(face);
+    // 64 bits: the whole line's width is the largest int, and long has 32 bits on Windows.
+    const std::int64_t room = std::int64_t{width} + TTF_FontHeight(face);
     if (room < run.width &&
         TTF_MeasureUTF8(face, rest.c_str(), static_cast<int>(room), &extent, &count) == 0) {
         rest.resize(utf8::offset_after(rest, static_cast<std::size_t>(count) + 2));
@@ -335,7 +337,7 @@ RenderedText TextLine::render_run(const Run& run, SDL_Color colour, int from, in
 }
 
 RenderedText TextLine::render(SDL_Color colour, int from, int width) const {
-    const long to = static_cast<long>(from) + width;
+    const std::int64_t to = std::int64_t{from} + width; // width may be the largest int
     TTF_Font* main = faces_->face(0);
     const int ascent = TTF_FontAscent(main);
     std::vector<Piece> pieces;
