@@ -38,6 +38,11 @@ bool show_own_box(const std::string& title, const std::string& text, SDL_Window*
 } // namespace
 
 bool try_show_error_box(const std::string& title, const std::string& text, SDL_Window* parent) {
+    // A driver that shows nothing was asked for by name (tests): Windows' own box would show
+    // all the same and wait for a click nobody gives.
+    if (kSystemBoxFirst && SDL_WasInit(SDL_INIT_VIDEO) != 0 && video_is_headless()) {
+        return false;
+    }
     const std::string clean_title = utf8::sanitize(title);
     const std::string clean_text = utf8::sanitize(text);
     // As with a system message box, the window that had the keyboard focus gets it back

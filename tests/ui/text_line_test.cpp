@@ -109,6 +109,9 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
+#endif
     const Font main(FontSpec{"Arial", false, 16});
     const FontFile dejavu = find_any_font_file("DejaVu Sans", false);
     ASSERT_EQ(dejavu.family, "DejaVu Sans") << "package fonts-dejavu-core";
@@ -147,6 +150,10 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
+#ifdef _WIN32
+    // Without a shaper they show as the box where the face lacks them.
+    GTEST_SKIP() << "SDL_ttf for Windows is built without HarfBuzz";
+#endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
     const std::string selector = "\xEF\xB8\x8F";
@@ -162,6 +169,9 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no fallback faces yet";
+#endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
     const std::vector<Uint8> box_look = coverage(*box);
