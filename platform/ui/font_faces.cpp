@@ -1,5 +1,7 @@
 #include "platform/ui/font_faces.h"
 
+#include "platform/utf8_path.h"
+
 namespace tessarin::platform {
 
 FontFaces::FontFaces(TTF_Font* main, int height, bool bold, std::unique_ptr<FontFallback> fallback)
@@ -36,9 +38,9 @@ int FontFaces::face_for(char32_t character) {
 }
 
 int FontFaces::open_face(const FallbackFace& file, char32_t character) {
-    auto [slot, added] = by_file_.try_emplace({file.path.string(), file.index}, -1);
+    auto [slot, added] = by_file_.try_emplace({utf8_of(file.path), file.index}, -1);
     if (added) {
-        FontHandle font(TTF_OpenFontIndex(file.path.c_str(), height_, file.index));
+        FontHandle font(TTF_OpenFontIndex(utf8_of(file.path).c_str(), height_, file.index));
         // A face of fixed bitmap sizes (colour emoji, say) opens at one of its own sizes,
         // which may be many times the wanted one: such a face is no use here.
         if (font && TTF_FontHeight(font.get()) > 2 * TTF_FontHeight(main_) + 2) {
