@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages of scripts/packages.txt are missing.
-#   install-deps.sh play   what building and running the game needs
-#   install-deps.sh        everything (the tests too)
+#   install-deps.sh play           what building and running the game needs
+#   install-deps.sh play release   and what making the Debian package adds
+#   install-deps.sh                everything (the tests too)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-only=${1:-}
+wanted=" $* "
 missing=()
 while read -r pkg use _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    [[ -n "$only" && "$use" != "$only" ]] && continue
+    [[ "$wanted" != "  " && "$wanted" != *" $use "* ]] && continue
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$pkg")
     fi

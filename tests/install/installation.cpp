@@ -12,12 +12,34 @@ void Installed::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "tessarin-install-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a temporary folder";
     root_ = pattern;
-    prefix_ = root_ / "Tessarin prefix";
     std::string log;
-    const int status = e2e::run(
-        {TESSARIN_CMAKE_COMMAND, "--install", TESSARIN_BUILD_DIR, "--prefix", prefix_.string()}, {},
-        &log);
-    ASSERT_EQ(status, 0) << "cmake --install failed:\n" << log;
+    if (GetParam() == Source::cmake_install) {
+        prefix_ = root_ / "Tessarin prefix";
+        const int status = e2e::run(
+            {TESSARIN_CMAKE_COMMAND, "--install", TESSARIN_BUILD_DIR, "--prefix", prefix_.string()},
+            {}, &log);
+        ASSERT_EQ(status, 0) << "cmake --install failed:\n" << log;
+        return;
+    }
+    const fs::path unpacked = root_ / "Tessarin package";
+    prefix_ = unpacked / "usr";
+    ASSERT_TRUE(fs::is_regular_file(TESSARIN_DEBIAN_PACKAGE))
+        << TESSARIN_DEBIAN_PACKAGE << " is missing: ctest makes it first (test package_deb)";
+    const int status =
+        e2e::run({"dpkg-deb", "--extract", TESSARIN_DEBIAN_PACKAGE, unpacked.string()}, {}, &log);
+    ASSERT_EQ(status, 0) << "dpkg-deb --extract failed:\n" << log;
+}
+
+fs::path Installed::bin_dir() const {
+    return prefix_ / (GetParam() == Source::debian_package ? "games" : "bin");
+}
+
+std::string source_name(const ::testing::TestParamInfo<Source>& info) {
+    return info.param == Source::debian_package ? "DebianPackage" : "CmakeInstall";
+}
+
+void PrintTo(Source source, std::ostream* out) {
+    *out << (source == Source::debian_package ? "the Debian package" : "cmake --install");
 }
 
 void Installed::TearDown() {
@@ -57,5 +79,9 @@ std::map<std::string, std::string> desktop_entry_keys(const std::string& text) {
     }
     return keys;
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, Installed,
+                         ::testing::Values(Source::cmake_install, Source::debian_package),
+                         source_name);
 
 } // namespace tessarin::install_test

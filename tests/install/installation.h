@@ -1,30 +1,41 @@
-// The current build installed into a fresh temporary prefix for each test, removed afterwards.
+// The current build installed for each test, removed afterwards: by `cmake --install` into a
+// fresh temporary prefix, or as the Debian package the build makes (cpack -G DEB) unpacked
+// into a fresh temporary folder.
 #pragma once
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace tessarin::install_test {
 
 namespace fs = std::filesystem;
 
-class Installed : public ::testing::Test {
+enum class Source { cmake_install, debian_package };
+void PrintTo(Source source, std::ostream* out);
+
+class Installed : public ::testing::TestWithParam<Source> {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // The temporary folder, holding the prefix and anything else a test needs.
     const fs::path& root() const { return root_; }
-    // The prefix, a folder with a space in its name inside root().
+    // The prefix, inside a folder with a space in its name inside root().
     const fs::path& prefix() const { return prefix_; }
+    // Where the program lies: <prefix>/bin, or /usr/games in the Debian package.
+    fs::path bin_dir() const;
     fs::path data_dir() const { return prefix_ / "share" / "tessarin"; }
 
 private:
     fs::path root_;
     fs::path prefix_;
 };
+
+// "CmakeInstall" or "DebianPackage", for the tests' names.
+std::string source_name(const ::testing::TestParamInfo<Source>& info);
 
 std::string read_file(const fs::path& file);
 

@@ -1,5 +1,5 @@
-// What `cmake --install` puts where: the program, its pictures and page, the desktop entry and
-// the icon in the hicolor theme.
+// What `cmake --install` and the Debian package put where: the program, its pictures and page,
+// the desktop entry, the icon in the hicolor theme, the manual page and the documents.
 
 #include "tests/e2e/harness.h"
 #include "tests/install/installation.h"
@@ -33,8 +33,8 @@ PngSize png_size(const std::string& bytes) {
     return {be32(16), be32(20)};
 }
 
-TEST_F(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
-    const auto program = prefix() / "bin" / "tessarin";
+TEST_P(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
+    const auto program = bin_dir() / "tessarin";
     ASSERT_TRUE(fs::is_regular_file(program));
     EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
 
@@ -56,6 +56,17 @@ TEST_F(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
     EXPECT_EQ(read_file(data_dir() / "about.html"),
               read_file(fs::path(TESSARIN_SOURCE_DIR) / "app" / "about.html"));
 
+    // The manual page and the package's documents, gzip-compressed without a time stamp.
+    const auto doc = prefix() / "share" / "doc" / "tessarin";
+    EXPECT_EQ(read_file(doc / "copyright"),
+              read_file(fs::path(TESSARIN_SOURCE_DIR) / "packaging" / "copyright"));
+    for (const auto& gz : {doc / "changelog.gz", prefix() / "share/man/man6/tessarin.6.gz"}) {
+        const std::string bytes = read_file(gz);
+        ASSERT_GE(bytes.size(), 10u) << gz;
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << gz << " is not gzip-compressed";
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << gz << " carries a time stamp";
+    }
+
     for (const std::uint32_t size : {16u, 32u}) {
         const auto dim = std::to_string(size);
         const auto icon =
@@ -69,7 +80,7 @@ TEST_F(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
     }
 }
 
-TEST_F(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
+TEST_P(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
     const auto entry = prefix() / "share" / "applications" / "tessarin.desktop";
     ASSERT_TRUE(fs::is_regular_file(entry));
     const auto keys = desktop_entry_keys(read_file(entry));
@@ -84,7 +95,7 @@ TEST_F(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
     EXPECT_EQ(key("Categories"), "Game;BoardGame;");
     EXPECT_NE(key("Comment"), "(missing)");
     EXPECT_GE(key("Comment").size(), 10u) << "a short sentence about the game";
-    EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / key("Exec")));
+    EXPECT_TRUE(fs::is_regular_file(bin_dir() / key("Exec")));
 
     const std::string validator = TESSARIN_DESKTOP_FILE_VALIDATE;
     if (validator.empty()) {

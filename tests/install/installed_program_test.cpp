@@ -1,7 +1,7 @@
-// The installed program, started the way the desktop entry starts it (by name on PATH) from an
-// unrelated working folder: it finds its data next to its binary, opens the installed page,
-// plays, and ends with status 0 at the close mark. Its two windows are saved as screenshots
-// (docs/screenshots.sh copies them into docs/).
+// The installed program (and the one in the Debian package), started the way the desktop entry
+// starts it (by name on PATH) from an unrelated working folder: it finds its data next to its
+// binary, opens the installed page, plays, and ends with status 0 at the close mark. Its two
+// windows are saved as screenshots (docs/screenshots.sh copies them into docs/).
 
 #include "tests/e2e/harness.h"
 #include "tests/install/installation.h"
@@ -81,7 +81,7 @@ Board read_board(const Image& img, const WindowGeometry& g) {
     return b;
 }
 
-TEST_F(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMark) {
+TEST_P(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMark) {
     // A stand-in browser launcher that records the address, and an empty working folder.
     const auto launcher_dir = root() / "launcher";
     const auto elsewhere = root() / "elsewhere";
@@ -95,8 +95,8 @@ TEST_F(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMa
     XServer x;
     auto env = x.env();
     const char* path = std::getenv("PATH");
-    env["PATH"] = launcher_dir.string() + ":" + (prefix() / "bin").string() + ":" +
-                  (path ? path : "/usr/bin:/bin");
+    env["PATH"] =
+        launcher_dir.string() + ":" + bin_dir().string() + ":" + (path ? path : "/usr/bin:/bin");
     const auto errors = root() / "stderr.txt";
     e2e::Process program({"env", "--chdir=" + elsewhere.string(), "tessarin"}, env,
                          (root() / "stdout.txt").string(), errors.string());
@@ -106,8 +106,11 @@ TEST_F(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMa
     const auto menu = wait_for_window(x, kMenuW, kMenuH);
     ASSERT_TRUE(e2e::wait_until([&] { return pixel_is(x.grab(), menu, 10, 10, kWhite); }))
         << "the start menu was not drawn; errors: " << read_file(errors);
-    const std::string expected_page =
-        "file://" + root().string() + "/Tessarin%20prefix/share/tessarin/about.html\n";
+    std::string expected_page = "file://";
+    for (const char c : (data_dir() / "about.html").string()) {
+        expected_page += c == ' ' ? std::string("%20") : std::string(1, c);
+    }
+    expected_page += "\n";
     EXPECT_TRUE(e2e::wait_until([&] { return read_file(opened) == expected_page; }))
         << "opened: '" << read_file(opened) << "', expected '" << expected_page << "'";
 
@@ -153,15 +156,15 @@ TEST_F(Installed, ProgramStartsFromAnyFolderOpensItsPagePlaysAndEndsAtTheCloseMa
 
 // An installed program reads its installed data only: with the installed picture table gone it
 // names that one and ends, although the build tree it came from still holds a whole set.
-TEST_F(Installed, ProgramReadsOnlyItsInstalledData) {
+TEST_P(Installed, ProgramReadsOnlyItsInstalledData) {
     const auto table = data_dir() / "pictures" / "pictures.txt";
     ASSERT_TRUE(fs::remove(table));
     ASSERT_TRUE(fs::exists(fs::path(TESSARIN_PICTURE_DIR) / "pictures.txt"));
 
     const auto errors = root() / "stderr.txt";
-    e2e::Process program({(prefix() / "bin" / "tessarin").string()},
-                         {{"SDL_VIDEODRIVER", "offscreen"}}, (root() / "stdout.txt").string(),
-                         errors.string(), -1, {"DISPLAY", "WAYLAND_DISPLAY"});
+    e2e::Process program({(bin_dir() / "tessarin").string()}, {{"SDL_VIDEODRIVER", "offscreen"}},
+                         (root() / "stdout.txt").string(), errors.string(), -1,
+                         {"DISPLAY", "WAYLAND_DISPLAY"});
     const auto status = program.wait_for_exit(10000ms);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 1);
