@@ -44,6 +44,18 @@ protected:
         return EditField(rect, initial, style);
     }
 
+    // Draws the field with its caret shown over a sentinel colour: nothing outside the field's
+    // rectangle changes, and the caret shows white.
+    void expect_drawn_inside_with_white_caret(const EditField& field, SDL_Surface& target) {
+        const Uint32 sentinel = SDL_MapRGB(target.format, 255, 0, 255);
+        const SDL_Rect caret = field.caret_rect();
+        SDL_FillRect(&target, nullptr, sentinel);
+        field.draw(target, std::chrono::milliseconds{0});
+        EXPECT_EQ(changed_outside(target, rect, sentinel), 0);
+        const SDL_Color c = colour_at(target, caret.x, caret.y + caret.h / 2);
+        EXPECT_EQ(std::tuple(c.r, c.g, c.b), std::tuple(255, 255, 255));
+    }
+
     FontCache fonts;
     SDL_Rect rect{300, 280, 121, 17};
 };
@@ -121,7 +133,6 @@ TEST_F(EditFieldTest, AClickPlacesTheCaretAtTheNearestCharacter) {
 
 TEST_F(EditFieldTest, LongTextScrollsToKeepTheCaretInsideAndNeverDrawsOutside) {
     SurfaceHandle target = make_surface(640, 480);
-    const Uint32 sentinel = SDL_MapRGB(target->format, 255, 0, 255);
     EditField field = make(std::string(200, 'M'));
     field.set_focus(true);
     const std::chrono::milliseconds shown{0};
@@ -131,11 +142,7 @@ TEST_F(EditFieldTest, LongTextScrollsToKeepTheCaretInsideAndNeverDrawsOutside) {
         const SDL_Rect caret = field.caret_rect();
         EXPECT_GE(caret.x, rect.x);
         EXPECT_LT(caret.x, rect.x + rect.w);
-        SDL_FillRect(target.get(), nullptr, sentinel);
-        field.draw(*target, shown);
-        EXPECT_EQ(changed_outside(*target, rect, sentinel), 0);
-        const SDL_Color c = colour_at(*target, caret.x, caret.y + caret.h / 2);
-        EXPECT_EQ(std::tuple(c.r, c.g, c.b), std::tuple(255, 255, 255));
+        expect_drawn_inside_with_white_caret(field, *target);
     }
 }
 
@@ -171,11 +178,7 @@ TEST_F(EditFieldTest, NamesInAnyScriptTypeDrawAndPlaceTheCaretWhereTheGlyphsAre)
                 EXPECT_GE(caret.x, rect.x);
                 EXPECT_LT(caret.x, rect.x + rect.w);
             }
-            SDL_FillRect(target.get(), nullptr, sentinel);
-            field.draw(*target, shown);
-            EXPECT_EQ(changed_outside(*target, rect, sentinel), 0);
-            const SDL_Color c = colour_at(*target, caret.x, caret.y + caret.h / 2);
-            EXPECT_EQ(std::tuple(c.r, c.g, c.b), std::tuple(255, 255, 255));
+            expect_drawn_inside_with_white_caret(field, *target);
         }
         EXPECT_EQ(field.text(), name);
         if (name == mixed_names()) {
