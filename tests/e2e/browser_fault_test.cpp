@@ -45,10 +45,7 @@ TEST(BrowserFault, TheErrorBoxClosesAndTheMenuWorksOn) {
     EXPECT_TRUE(program.opened().empty());
     EXPECT_EQ(x.mapped_windows().size(), 1U) << "only the game screen is left";
 
-    x.click(game->x + kCloseX, game->y + kCloseY);
-    const auto status = program.process().wait_for_exit(5000ms);
-    ASSERT_TRUE(status.has_value()) << "the close mark did not end the program";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(click_close_mark(x, *game, program), 0);
 }
 
 } // namespace

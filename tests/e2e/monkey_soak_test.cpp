@@ -292,10 +292,7 @@ TEST(MonkeySoak, RandomInputOverMenuAndGameThenTheCloseMark) {
     const auto end_rss = resident_kib(program.process().pid());
     ASSERT_TRUE(end_rss.has_value());
     monkey.log_line("rss " + std::to_string(*end_rss) + " KiB at the end; close mark");
-    x.click(game->x + kCloseX, game->y + kCloseY);
-    const auto status = program.process().wait_for_exit(5000ms);
-    ASSERT_TRUE(status.has_value()) << "the close mark did not end the program";
-    EXPECT_EQ(*status, 0) << "log " << log_path;
+    EXPECT_EQ(click_close_mark(x, *game, program), 0) << "log " << log_path;
     EXPECT_TRUE(program.stderr_text().empty()) << program.stderr_text();
 
     const double growth = (static_cast<double>(*end_rss) - static_cast<double>(*warm_rss)) /

@@ -275,4 +275,10 @@ std::optional<Board> take_stone(const XServer& x, const WindowGeometry& game) {
     return settled_board(x, game);
 }
 
+std::optional<int> click_close_mark(const XServer& x, const WindowGeometry& game, Program& program,
+                                    std::chrono::milliseconds deadline) {
+    x.click(game.x + kCloseX, game.y + kCloseY);
+    return program.process().wait_for_exit(deadline);
+}
+
 } // namespace tessarin::e2e

@@ -116,4 +116,9 @@ inline bool near_close_mark(int x, int y) {
     return x >= 770 && y <= 30;
 }
 
+// Clicks the game screen's close mark; the program's exit status once it has ended within
+// `deadline`, nullopt when it goes on.
+std::optional<int> click_close_mark(const XServer& x, const WindowGeometry& game, Program& program,
+                                    std::chrono::milliseconds deadline = 5000ms);
+
 } // namespace tessarin::e2e

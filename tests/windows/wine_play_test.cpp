@@ -110,10 +110,7 @@ TEST(WindowsProgram, MenuNameStartMoveTakeAndCloseMark) {
     EXPECT_EQ(board.pointer_c, take_c);
     EXPECT_NE(board.pointer_r, row);
 
-    x.click(game->x + kCloseX, game->y + kCloseY);
-    const auto status = program.process().wait_for_exit(10000ms);
-    ASSERT_TRUE(status.has_value()) << "the close mark did not end the program";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(click_close_mark(x, *game, program, 10000ms), 0);
 }
 
 TEST(WindowsProgram, WithoutABrowserTheErrorBoxShowsAndTheMenuWorksOn) {
@@ -151,10 +148,7 @@ TEST(WindowsProgram, WithoutABrowserTheErrorBoxShowsAndTheMenuWorksOn) {
     ASSERT_TRUE(menu.has_value()) << "the start menu did not show after the error box";
     const auto game = start_game(x, *menu, 1);
     ASSERT_TRUE(game.has_value()) << "Start did not bring up the game screen";
-    x.click(game->x + kCloseX, game->y + kCloseY);
-    const auto status = program.process().wait_for_exit(10000ms);
-    ASSERT_TRUE(status.has_value()) << "the close mark did not end the program";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(click_close_mark(x, *game, program, 10000ms), 0);
 }
 
 } // namespace
