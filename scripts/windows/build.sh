@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program from a clean clone and packs it:
 #   build-windows/tessarin-<version>-windows-x64.zip
-# Installs the packages of scripts/packages-windows.txt that are missing, builds the libraries
+# Installs the packages it needs of scripts/packages.txt that are missing, builds the libraries
 # (scripts/windows/deps.sh, cached), draws the picture set with a native build of the generator
 # (build-windows-host/), cross-builds the program (build-windows/) and packs the zip.
 # TESSARIN_WINDOWS_TESTS=ON builds the unit tests and the native end-to-end test program too
@@ -12,7 +12,11 @@ tests=${TESSARIN_WINDOWS_TESTS:-OFF}
 host=$root/build-windows-host
 cross=$root/build-windows
 
-install_windows_packages
+if [[ "$tests" == ON ]]; then
+    install_windows_packages tests
+else
+    install_windows_packages
+fi
 stamp "packages ready"
 bash "$root/scripts/windows/deps.sh"
 

@@ -7,25 +7,15 @@ prefix=$cache/prefix
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
-sudo_cmd=()
-if ((EUID != 0)); then
-    sudo_cmd=(sudo)
-fi
-
-# Installs whatever packages of scripts/packages-windows.txt are missing.
+# Installs whatever the Windows build needs of scripts/packages.txt and is missing: the game's
+# own build packages (the picture generator is built natively), dpkg-dev (Debian's sources),
+# the cross compilers; with tests also the test packages and Wine.
 install_windows_packages() {
-    local missing=() pkg
-    while read -r pkg; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$pkg")
-        fi
-    done <"$root/scripts/packages-windows.txt"
-    ((${#missing[@]} == 0)) && return 0
-    echo "Installing: ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"
+    local marks=(play release windows)
+    if [[ "${1:-}" == tests ]]; then
+        marks+=(test windows-test)
+    fi
+    "$root/scripts/install-deps.sh" "${marks[@]}"
 }
 
 # Seconds since the script started, for the log.
