@@ -1,9 +1,9 @@
 # The Debian package (cpack -G DEB in a Linux build, or scripts/release.sh):
-# tessarin_<version>_amd64.deb with the program in /usr/games (where Debian keeps games), its data in /usr/share/tessarin,
-# the desktop entry, the icons, the manual page, the changelog and the copyright file. The
-# libraries it needs are read from the program by dpkg-shlibdeps (package dpkg-dev); only what
-# no binary shows is named here: the font the labels are drawn with, found through fontconfig,
-# and the opener of the home page.
+# tessarin_<version>_amd64.deb with the program in /usr/games (where Debian keeps games), its
+# data in /usr/share/tessarin, the desktop entry, the icons, the manual page, the changelog and
+# the copyright file. The libraries it needs are read from the program by dpkg-shlibdeps
+# (package dpkg-dev); only what no binary shows is named here: the font the labels are drawn
+# with, found through fontconfig, and the opener of the home page.
 
 set(TESSARIN_PACKAGE_MAINTAINER "Tessarin developers <tessarin@example.org>" CACHE STRING
     "Maintainer of the Debian package (also the changelog's signer)")
