@@ -1,6 +1,6 @@
-#include "platform/ui/edit_field.h"
+#include "platform/controls/edit_field.h"
 
-#include "platform/ui/surface_ops.h"
+#include "platform/screen/surface_ops.h"
 
 #include <stdexcept>
 

@@ -4,9 +4,9 @@
 // clipboard, click to place the caret, horizontal scrolling. Draws into a surface at its
 // rectangle. Which field has the focus is the form's business (set_focus).
 
-#include "platform/ui/font.h"
-#include "platform/ui/sdl_handles.h"
-#include "platform/ui/text_edit_state.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/text/font.h"
+#include "platform/text/text_edit_state.h"
 
 #include <SDL.h>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "platform/ui/error_box.h"
+#include "platform/controls/error_box.h"
 
-#include "platform/ui/surface_ops.h"
-#include "platform/ui/utf8.h"
+#include "platform/screen/surface_ops.h"
+#include "platform/text/utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,12 +8,12 @@
 // the application's loop (and its tick) stands still; input for other windows is swallowed,
 // everything else is queued again once the box has gone.
 
-#include "platform/ui/event_source.h"
-#include "platform/ui/font.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/sdl_handles.h"
-#include "platform/ui/text_wrap.h"
-#include "platform/ui/window.h"
+#include "platform/loop/event_source.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/window.h"
+#include "platform/text/font.h"
+#include "platform/text/text_wrap.h"
 
 #include <SDL.h>
 #include <memory>

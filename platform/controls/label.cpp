@@ -1,7 +1,7 @@
-#include "platform/ui/label.h"
+#include "platform/controls/label.h"
 
-#include "platform/ui/surface_ops.h"
-#include "platform/ui/utf8.h"
+#include "platform/screen/surface_ops.h"
+#include "platform/text/utf8.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,8 @@
 // A static text: an opaque rectangle with one line of text, optionally framed by a black line
 // and a lowered inner bevel, drawn into a surface and never outside its rectangle.
 
-#include "platform/ui/font.h"
-#include "platform/ui/sdl_handles.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/text/font.h"
 
 #include <SDL.h>
 #include <memory>

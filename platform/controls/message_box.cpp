@@ -1,8 +1,8 @@
-#include "platform/ui/message_box.h"
+#include "platform/controls/message_box.h"
 
-#include "platform/ui/error_box.h"
-#include "platform/ui/sdl_init.h"
-#include "platform/ui/utf8.h"
+#include "platform/controls/error_box.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/utf8.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,4 @@
-#include "platform/ui/application.h"
-
-#include "platform/ui/message_box.h"
+#include "platform/loop/application.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,7 +95,10 @@ Application::Application(std::string title)
 
 Application::Application(std::string title, EventSource& events, Clock& clock)
     : title_(std::move(title)), events_(events), clock_(clock) {
-    error_handler_ = [this](const std::string& message) { show_error_box(title_, message); };
+    error_handler_ = [this](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
+        std::fflush(stderr);
+    };
 }
 
 void Application::set_window_handler(Uint32 window_id, EventHandler handler) {

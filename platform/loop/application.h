@@ -1,10 +1,10 @@
 #pragma once
 
 // The application's one-threaded message loop: event dispatch to windows, the idle tick,
-// the pause while the application is inactive, termination and the default error box.
+// the pause while the application is inactive, termination and where errors go.
 
-#include "platform/ui/clock.h"
-#include "platform/ui/event_source.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/event_source.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -63,7 +63,8 @@ public:
     bool active() const;
 
     // Receives the text of every exception that escapes a handler or the tick; the loop then
-    // goes on. Default: the error box with the application's title as caption.
+    // goes on. Default: the line "<title>: <message>" on standard error; a program with windows
+    // hands its errors to the error box (show_error_box in platform/controls).
     void set_error_handler(ErrorHandler handler);
 
     // Ends run() with this exit status once the current handler has returned.

@@ -1,4 +1,4 @@
-#include "platform/ui/frame_pacer.h"
+#include "platform/loop/frame_pacer.h"
 
 namespace tessarin::platform {
 

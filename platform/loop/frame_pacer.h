@@ -3,7 +3,7 @@
 // Paces presents to one per refresh period where nothing else does: sleeps until the next
 // slot of a fixed grid, so the average rate is exactly the refresh rate and nobody spins.
 
-#include "platform/ui/clock.h"
+#include "platform/loop/clock.h"
 
 namespace tessarin::platform {
 

@@ -3,7 +3,6 @@
 // Owning handles for SDL objects: each frees its object with the matching SDL call.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <memory>
 
 namespace tessarin::platform {
@@ -13,13 +12,11 @@ struct SdlDeleter {
     void operator()(SDL_Renderer* renderer) const noexcept { SDL_DestroyRenderer(renderer); }
     void operator()(SDL_Texture* texture) const noexcept { SDL_DestroyTexture(texture); }
     void operator()(SDL_Surface* surface) const noexcept { SDL_FreeSurface(surface); }
-    void operator()(TTF_Font* font) const noexcept { TTF_CloseFont(font); }
 };
 
 using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter>;
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlDeleter>;
-using FontHandle = std::unique_ptr<TTF_Font, SdlDeleter>;
 
 } // namespace tessarin::platform

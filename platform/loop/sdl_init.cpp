@@ -1,6 +1,5 @@
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/sdl_init.h"
 
-#include <SDL_ttf.h>
 #include <cstring>
 
 namespace tessarin::platform {
@@ -35,16 +34,6 @@ SdlSubsystems::SdlSubsystems(Uint32 flags) : flags_(flags) {
 
 SdlSubsystems::~SdlSubsystems() {
     SDL_QuitSubSystem(flags_);
-}
-
-TtfLibrary::TtfLibrary() {
-    if (TTF_Init() != 0) {
-        throw SdlError("Cannot start SDL_ttf");
-    }
-}
-
-TtfLibrary::~TtfLibrary() {
-    TTF_Quit();
 }
 
 } // namespace tessarin::platform

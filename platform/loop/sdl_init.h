@@ -31,13 +31,4 @@ private:
 // offscreen): no window can be seen, no focus is given.
 bool video_is_headless();
 
-// Starts SDL_ttf for its lifetime (SDL_ttf counts nested starts).
-class TtfLibrary {
-public:
-    TtfLibrary();
-    ~TtfLibrary();
-    TtfLibrary(const TtfLibrary&) = delete;
-    TtfLibrary& operator=(const TtfLibrary&) = delete;
-};
-
 } // namespace tessarin::platform

@@ -1,7 +1,7 @@
-#include "platform/ui/presenter.h"
+#include "platform/screen/presenter.h"
 
-#include "platform/ui/scaled_copy.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/screen/scaled_copy.h"
 
 #include <algorithm>
 #include <cstring>

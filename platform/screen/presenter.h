@@ -3,9 +3,9 @@
 // Shows frames (SDL surfaces of any size and pixel format) in a window, one per refresh
 // period of the display.
 
-#include "platform/ui/clock.h"
-#include "platform/ui/frame_pacer.h"
-#include "platform/ui/window.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_pacer.h"
+#include "platform/screen/window.h"
 
 #include <SDL.h>
 #include <memory>

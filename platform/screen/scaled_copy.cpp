@@ -1,4 +1,4 @@
-#include "platform/ui/scaled_copy.h"
+#include "platform/screen/scaled_copy.h"
 
 #include <algorithm>
 #include <cstring>

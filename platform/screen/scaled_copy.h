@@ -3,7 +3,7 @@
 // What changed between two frames, tile by tile, and the nearest-neighbour copy that puts a
 // frame's rectangle onto a larger surface at a whole scale.
 
-#include "platform/ui/scaling.h"
+#include "platform/screen/scaling.h"
 
 #include <SDL.h>
 #include <vector>

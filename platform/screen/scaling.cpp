@@ -1,4 +1,4 @@
-#include "platform/ui/scaling.h"
+#include "platform/screen/scaling.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/surface_ops.h"
+#include "platform/screen/surface_ops.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "platform/ui/window.h"
+#include "platform/screen/window.h"
 
-#include "platform/ui/sdl_init.h"
-#include "platform/ui/utf8.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/utf8.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // shows at a whole scale (its window that many times as large), or full screen: the window
 // covers its display and the picture lies centred in it at the largest scale that fits.
 
-#include "platform/ui/scaling.h"
-#include "platform/ui/sdl_handles.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/screen/scaling.h"
 
 #include <SDL.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/ui/console.h"
+#include "platform/system/console.h"
 
 #include <windows.h>
 

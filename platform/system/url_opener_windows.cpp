@@ -1,5 +1,5 @@
-#include "platform/ui/url_opener.h"
-#include "platform/utf8_path.h"
+#include "platform/system/url_opener.h"
+#include "platform/system/utf8_path.h"
 
 #include <cctype>
 

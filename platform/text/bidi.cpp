@@ -1,4 +1,4 @@
-#include "platform/ui/bidi.h"
+#include "platform/text/bidi.h"
 
 namespace tessarin::platform::bidi {
 

@@ -1,7 +1,7 @@
-#include "platform/ui/font.h"
+#include "platform/text/font.h"
 
-#include "platform/ui/utf8.h"
-#include "platform/utf8_path.h"
+#include "platform/system/utf8_path.h"
+#include "platform/text/utf8.h"
 
 namespace tessarin::platform {
 

@@ -3,10 +3,11 @@
 // Fonts by family name, opened with SDL_ttf. A character height of h pixels is a font whose em
 // is h pixels: SDL_ttf's point size h at its default 72 dpi.
 
-#include "platform/ui/font_faces.h"
-#include "platform/ui/sdl_handles.h"
-#include "platform/ui/sdl_init.h"
-#include "platform/ui/text_line.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/font_faces.h"
+#include "platform/text/text_line.h"
+#include "platform/text/ttf.h"
 
 #include <filesystem>
 #include <map>

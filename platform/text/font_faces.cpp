@@ -1,6 +1,6 @@
-#include "platform/ui/font_faces.h"
+#include "platform/text/font_faces.h"
 
-#include "platform/utf8_path.h"
+#include "platform/system/utf8_path.h"
 
 namespace tessarin::platform {
 

@@ -5,8 +5,8 @@
 // is looked up once per character and remembered, so drawing asks the system nothing after
 // a character has been seen once.
 
-#include "platform/ui/font_fallback.h"
-#include "platform/ui/sdl_handles.h"
+#include "platform/text/font_fallback.h"
+#include "platform/text/ttf.h"
 
 #include <map>
 #include <memory>

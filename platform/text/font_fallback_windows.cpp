@@ -1,4 +1,4 @@
-#include "platform/ui/font_fallback.h"
+#include "platform/text/font_fallback.h"
 
 namespace tessarin::platform {
 

@@ -1,7 +1,7 @@
 // Linux: fonts by family name through fontconfig, which also knows the metric-compatible
 // stand-ins of the common Windows families.
 
-#include "platform/ui/font.h"
+#include "platform/text/font.h"
 
 #include <algorithm>
 #include <cctype>

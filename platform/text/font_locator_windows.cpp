@@ -1,6 +1,6 @@
-#include "platform/ui/font_locator_windows.h"
+#include "platform/text/font_locator_windows.h"
 
-#include "platform/utf8_path.h"
+#include "platform/system/utf8_path.h"
 
 #include <SDL.h>
 #include <algorithm>

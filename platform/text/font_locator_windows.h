@@ -4,7 +4,7 @@
 // looked up in a small table of its file names in the Windows fonts folder and of the
 // metric-compatible stand-in the program ships beside itself.
 
-#include "platform/ui/font.h"
+#include "platform/text/font.h"
 
 #include <filesystem>
 #include <string>

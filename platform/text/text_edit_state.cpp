@@ -1,6 +1,6 @@
-#include "platform/ui/text_edit_state.h"
+#include "platform/text/text_edit_state.h"
 
-#include "platform/ui/utf8.h"
+#include "platform/text/utf8.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // they show from left to right. The text stays in the order it was typed; offsets are byte
 // offsets into it, on character boundaries.
 
-#include "platform/ui/bidi.h"
-#include "platform/ui/font_faces.h"
-#include "platform/ui/sdl_handles.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/text/bidi.h"
+#include "platform/text/font_faces.h"
 
 #include <cstddef>
 #include <limits>

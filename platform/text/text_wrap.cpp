@@ -1,6 +1,6 @@
-#include "platform/ui/text_wrap.h"
+#include "platform/text/text_wrap.h"
 
-#include "platform/ui/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace tessarin::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace tessarin::platform::utf8 {
 

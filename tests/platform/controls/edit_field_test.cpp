@@ -1,8 +1,8 @@
-#include "platform/ui/edit_field.h"
-#include "platform/ui/utf8.h"
-#include "tests/ui/offscreen_video.h"
-#include "tests/ui/surface_test_util.h"
-#include "tests/ui/world_names.h"
+#include "platform/controls/edit_field.h"
+#include "platform/text/utf8.h"
+#include "tests/platform/support/offscreen_video.h"
+#include "tests/platform/support/surface_test_util.h"
+#include "tests/platform/support/world_names.h"
 
 #include <gtest/gtest.h>
 

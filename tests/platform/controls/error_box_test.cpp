@@ -1,8 +1,8 @@
-#include "platform/ui/error_box.h"
-#include "platform/ui/message_box.h"
-#include "tests/ui/offscreen_video.h"
-#include "tests/ui/sdl_events.h"
-#include "tests/ui/surface_test_util.h"
+#include "platform/controls/error_box.h"
+#include "platform/controls/message_box.h"
+#include "tests/platform/support/offscreen_video.h"
+#include "tests/platform/support/sdl_events.h"
+#include "tests/platform/support/surface_test_util.h"
 
 #include <gtest/gtest.h>
 #include <vector>

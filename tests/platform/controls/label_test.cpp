@@ -1,6 +1,6 @@
-#include "platform/ui/label.h"
-#include "tests/ui/surface_test_util.h"
-#include "tests/ui/world_names.h"
+#include "platform/controls/label.h"
+#include "tests/platform/support/surface_test_util.h"
+#include "tests/platform/support/world_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
-#include "tests/platform/bmp_writer.h"
+#include "tests/platform/draw/bmp_writer.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tests/platform/bmp_writer.h"
+#include "tests/platform/draw/bmp_writer.h"
 
 #include <cstdint>
 #include <fstream>

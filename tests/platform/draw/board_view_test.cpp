@@ -1,5 +1,5 @@
 #include "game/board_view.h"
-#include "tests/platform/synthetic_pictures.h"
+#include "tests/platform/draw/synthetic_pictures.h"
 
 #include <gtest/gtest.h>
 #include <memory>

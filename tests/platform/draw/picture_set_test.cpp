@@ -1,7 +1,7 @@
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
-#include "tests/platform/bmp_writer.h"
-#include "tests/platform/synthetic_pictures.h"
+#include "tests/platform/draw/bmp_writer.h"
+#include "tests/platform/draw/synthetic_pictures.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

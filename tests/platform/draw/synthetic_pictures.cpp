@@ -1,6 +1,6 @@
-#include "tests/platform/synthetic_pictures.h"
+#include "tests/platform/draw/synthetic_pictures.h"
 
-#include "tests/platform/bmp_writer.h"
+#include "tests/platform/draw/bmp_writer.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "platform/input/input_reader.h"
 #include "platform/input/joystick.h"
 #include "platform/input/key_bindings.h"
-#include "tests/platform/input_fakes.h"
+#include "tests/platform/input/input_fakes.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

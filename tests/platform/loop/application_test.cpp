@@ -1,6 +1,6 @@
-#include "platform/ui/application.h"
-#include "tests/ui/fake_clock.h"
-#include "tests/ui/sdl_events.h"
+#include "platform/loop/application.h"
+#include "tests/platform/support/fake_clock.h"
+#include "tests/platform/support/sdl_events.h"
 
 #include <deque>
 #include <gtest/gtest.h>

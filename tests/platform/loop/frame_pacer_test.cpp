@@ -1,5 +1,5 @@
-#include "platform/ui/frame_pacer.h"
-#include "tests/ui/fake_clock.h"
+#include "platform/loop/frame_pacer.h"
+#include "tests/platform/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ui/presenter.h"
-#include "tests/ui/fake_clock.h"
-#include "tests/ui/offscreen_video.h"
-#include "tests/ui/surface_test_util.h"
+#include "platform/screen/presenter.h"
+#include "tests/platform/support/fake_clock.h"
+#include "tests/platform/support/offscreen_video.h"
+#include "tests/platform/support/surface_test_util.h"
 
 #include <gtest/gtest.h>
 

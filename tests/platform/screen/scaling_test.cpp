@@ -1,10 +1,10 @@
-#include "platform/ui/presenter.h"
-#include "platform/ui/scaled_copy.h"
-#include "platform/ui/scaling.h"
-#include "platform/ui/window.h"
-#include "tests/ui/fake_clock.h"
-#include "tests/ui/offscreen_video.h"
-#include "tests/ui/surface_test_util.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/scaled_copy.h"
+#include "platform/screen/scaling.h"
+#include "platform/screen/window.h"
+#include "tests/platform/support/fake_clock.h"
+#include "tests/platform/support/offscreen_video.h"
+#include "tests/platform/support/surface_test_util.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/clock.h"
+#include "platform/loop/clock.h"
 
 namespace tessarin::platform::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/sdl_init.h"
 
 #include <gtest/gtest.h>
 

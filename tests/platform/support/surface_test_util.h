@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/sdl_handles.h"
+#include "platform/loop/sdl_handles.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/font_locator_windows.h"
+#include "platform/text/font_locator_windows.h"
 
 #include <filesystem>
 #include <fstream>

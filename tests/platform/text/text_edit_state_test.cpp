@@ -1,4 +1,4 @@
-#include "platform/ui/text_edit_state.h"
+#include "platform/text/text_edit_state.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "platform/ui/bidi.h"
-#include "platform/ui/font.h"
-#include "platform/ui/font_faces.h"
-#include "platform/ui/text_line.h"
-#include "platform/ui/utf8.h"
-#include "tests/ui/world_names.h"
+#include "platform/text/bidi.h"
+#include "platform/text/font.h"
+#include "platform/text/font_faces.h"
+#include "platform/text/text_line.h"
+#include "platform/text/utf8.h"
+#include "tests/platform/support/world_names.h"
 
 #include <gtest/gtest.h>
 #include <string>

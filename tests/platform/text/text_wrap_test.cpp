@@ -1,5 +1,5 @@
-#include "platform/ui/text_wrap.h"
-#include "platform/ui/utf8.h"
+#include "platform/text/text_wrap.h"
+#include "platform/text/utf8.h"
 
 #include <gtest/gtest.h>
 
