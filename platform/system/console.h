@@ -3,7 +3,7 @@
 // Where the command line's answers go. A window program on Windows has no console of its own:
 // started from one (cmd.exe, PowerShell), its standard output and error lead nowhere unless
 // they were redirected (console_windows.cpp). On Linux they always lead where the caller put
-// them (console_posix.cpp).
+// them (console_linux.cpp).
 
 #include <cstdio>
 

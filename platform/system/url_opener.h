@@ -1,7 +1,7 @@
 #pragma once
 
 // Opening an address in the user's web browser: on Linux through the desktop's launcher
-// (xdg-open, url_opener_posix.cpp), on Windows through the program Windows associates with the
+// (xdg-open, url_opener_linux.cpp), on Windows through the program Windows associates with the
 // address, for a web page its default browser (url_opener_windows.cpp).
 
 #include <filesystem>
