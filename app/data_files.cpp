@@ -1,6 +1,6 @@
 #include "app/data_files.h"
 
-#include "platform/utf8_path.h"
+#include "platform/system/utf8_path.h"
 
 #include <SDL.h>
 #include <cctype>

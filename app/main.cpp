@@ -5,15 +5,15 @@
 #include "app/data_files.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
+#include "platform/controls/message_box.h"
 #include "platform/draw/bmp_file.h"
 #include "platform/draw/picture_set.h"
-#include "platform/ui/application.h"
-#include "platform/ui/console.h"
-#include "platform/ui/font.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/scaling.h"
-#include "platform/ui/sdl_handles.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/application.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/screen/scaling.h"
+#include "platform/system/console.h"
+#include "platform/text/font.h"
 #include "rules/random_source.h"
 
 #include <SDL.h>
@@ -87,6 +87,9 @@ int play(const app::CommandLine& line) {
     platform::FontCache fonts;
 
     platform::Application application(kTitle);
+    application.set_error_handler([&](const std::string& message) {
+        platform::show_error_box(application.title(), message);
+    });
     rules::ClockRandom zufall;
     game::TForm1* form1 = nullptr;
     const platform::Window* form2_window = nullptr;

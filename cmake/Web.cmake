@@ -2,10 +2,11 @@
 # static SDL2, SDL_ttf and FreeType built from Debian's sources (scripts/web/deps.sh), the
 # pictures drawn by a native build of the generator, the tests run under node.
 #
-# So far the rules, the drawing and the input parts of the platform layer and their tests; the
-# windows, the game screen, the menu and the program come with the platform's browser sides.
+# So far the rules and the platform layer's loop, system, drawing and input parts with their
+# tests; the other parts, the game screen, the menu and the program come with the platform's
+# remaining browser sides.
 set(TESSARIN_MODULES rules assets platform game)
-set(TESSARIN_PLATFORM_PARTS draw input)
+set(TESSARIN_PLATFORM_PARTS loop system draw input)
 
 # The game throws where a platform call fails and catches at the top; emscripten turns
 # exceptions off unless asked.

@@ -9,10 +9,10 @@
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
 #include "platform/input/input_reader.h"
-#include "platform/ui/application.h"
-#include "platform/ui/font.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/window.h"
+#include "platform/loop/application.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/window.h"
+#include "platform/text/font.h"
 #include "rules/rules.h"
 
 #include <SDL.h>

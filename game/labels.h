@@ -3,8 +3,8 @@
 // The game screen's labels along the right edge: the players' names and scores, and the
 // series counters with their captions. Black background, silver Arial text.
 
-#include "platform/ui/font.h"
-#include "platform/ui/label.h"
+#include "platform/controls/label.h"
+#include "platform/text/font.h"
 #include "rules/effects.h"
 
 #include <SDL.h>

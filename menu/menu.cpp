@@ -1,9 +1,9 @@
 #include "menu/menu.h"
 
 #include "menu/title_picture.h"
-#include "platform/ui/sdl_init.h"
-#include "platform/ui/surface_ops.h"
-#include "platform/ui/url_opener.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/screen/surface_ops.h"
+#include "platform/system/url_opener.h"
 
 #include <array>
 

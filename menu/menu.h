@@ -5,13 +5,13 @@
 // screen and hands it the number of players and the names.
 
 #include "menu/title_picture.h"
-#include "platform/ui/application.h"
-#include "platform/ui/edit_field.h"
-#include "platform/ui/font.h"
-#include "platform/ui/label.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/sdl_handles.h"
-#include "platform/ui/window.h"
+#include "platform/controls/edit_field.h"
+#include "platform/controls/label.h"
+#include "platform/loop/application.h"
+#include "platform/loop/sdl_handles.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/window.h"
+#include "platform/text/font.h"
 
 #include <SDL.h>
 #include <array>

@@ -3,7 +3,7 @@
 // The start menu's title picture: loaded from its bitmap file and laid onto the window's
 // background without its transparent colour.
 
-#include "platform/ui/sdl_handles.h"
+#include "platform/loop/sdl_handles.h"
 
 #include <SDL.h>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "game/board_view.h"
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
-#include "tests/platform/synthetic_pictures.h"
+#include "tests/platform/draw/synthetic_pictures.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 // Video for the benchmarks: the display when there is one, SDL's offscreen driver otherwise.
 
-#include "platform/ui/clock.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/sdl_init.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,8 +1,8 @@
 // Redrawing the game screen's twelve labels into an 800 x 600 frame, every tick; a name
 // label and a name field showing names in several scripts (fallback faces, right to left).
 
-#include "platform/ui/edit_field.h"
-#include "platform/ui/label.h"
+#include "platform/controls/edit_field.h"
+#include "platform/controls/label.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

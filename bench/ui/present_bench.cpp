@@ -2,8 +2,8 @@
 // (software renderer, vsync off). Pacing sleeps are taken out with a clock that never sleeps.
 
 #include "bench/ui/bench_video.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/scaled_copy.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/scaled_copy.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

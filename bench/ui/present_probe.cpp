@@ -5,9 +5,9 @@
 //   tessarin_ui_present_probe idle:<interval ms> [seconds]   (the loop with a tick that only
 //   counts)
 
-#include "platform/ui/application.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/application.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/screen/presenter.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // with labels, an edit field and a tick counter, presented every tick.
 //   Click "open" to run the browser launcher; F2 throws from a handler; Esc ends.
 
-#include "platform/ui/application.h"
-#include "platform/ui/edit_field.h"
-#include "platform/ui/label.h"
-#include "platform/ui/presenter.h"
-#include "platform/ui/url_opener.h"
+#include "platform/controls/edit_field.h"
+#include "platform/controls/label.h"
+#include "platform/loop/application.h"
+#include "platform/screen/presenter.h"
+#include "platform/system/url_opener.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "platform/draw/bmp_file.h"
 
-#include "platform/utf8_path.h"
+#include "platform/system/utf8_path.h"
 
 #include <array>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // must not take a stone in it for the player who opens it. Only a fresh press takes.
 
 #include "game/labels.h"
-#include "platform/ui/font.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/font.h"
 #include "tests/e2e/program.h"
 
 #include <SDL.h>

@@ -5,9 +5,9 @@
 
 #include "game/game_screen.h"
 #include "platform/draw/picture_set.h"
-#include "platform/ui/application.h"
-#include "platform/ui/font.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/application.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/font.h"
 #include "rules/random_source.h"
 #include "tests/e2e/harness.h"
 

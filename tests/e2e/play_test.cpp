@@ -1,8 +1,8 @@
 // The real program in a private X server: the start menu, the hand-over to the game screen, a
 // move, a take with the computer's answer, and the close mark.
 
-#include "platform/ui/font.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/font.h"
 #include "tests/e2e/program.h"
 
 #include <algorithm>

@@ -12,10 +12,10 @@
 //   6 t                 draw at t * 100 ms
 // Unknown command bytes are skipped; a command cut short by the input's end is dropped.
 
-#include "platform/ui/edit_field.h"
-#include "platform/ui/font.h"
-#include "platform/ui/label.h"
-#include "platform/ui/sdl_init.h"
+#include "platform/controls/edit_field.h"
+#include "platform/controls/label.h"
+#include "platform/loop/sdl_init.h"
+#include "platform/text/font.h"
 
 #include <SDL.h>
 #include <array>

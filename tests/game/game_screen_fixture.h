@@ -6,11 +6,11 @@
 
 #include "game/game_screen.h"
 #include "platform/draw/picture_set.h"
-#include "platform/ui/application.h"
-#include "platform/ui/font.h"
+#include "platform/loop/application.h"
+#include "platform/text/font.h"
 #include "rules/game_state.h"
+#include "tests/platform/support/offscreen_video.h"
 #include "tests/rules/support/scripted_random.h"
-#include "tests/ui/offscreen_video.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "game/game_screen.h"
 #include "menu/menu.h"
 #include "platform/draw/picture_set.h"
-#include "platform/ui/application.h"
-#include "platform/ui/font.h"
-#include "platform/ui/presenter.h"
+#include "platform/loop/application.h"
+#include "platform/screen/presenter.h"
+#include "platform/text/font.h"
 #include "rules/random_source.h"
-#include "tests/ui/offscreen_video.h"
+#include "tests/platform/support/offscreen_video.h"
 
 #include <SDL.h>
 #include <filesystem>

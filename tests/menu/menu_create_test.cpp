@@ -1,4 +1,4 @@
-#include "platform/ui/url_opener.h"
+#include "platform/system/url_opener.h"
 #include "tests/menu/menu_fixture.h"
 #include "tests/support/scratch.h"
 

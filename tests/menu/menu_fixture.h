@@ -1,7 +1,7 @@
 #pragma once
 
 #include "menu/menu.h"
-#include "tests/ui/offscreen_video.h"
+#include "tests/platform/support/offscreen_video.h"
 
 #include <SDL.h>
 #include <filesystem>

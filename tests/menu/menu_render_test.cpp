@@ -1,5 +1,5 @@
 #include "tests/menu/menu_fixture.h"
-#include "tests/ui/surface_test_util.h"
+#include "tests/platform/support/surface_test_util.h"
 
 #include <functional>
 

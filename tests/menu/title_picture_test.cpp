@@ -1,6 +1,6 @@
 #include "menu/title_picture.h"
 #include "tests/menu/menu_fixture.h"
-#include "tests/ui/surface_test_util.h"
+#include "tests/platform/support/surface_test_util.h"
 
 #include <filesystem>
 #include <fstream>

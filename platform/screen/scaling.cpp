@@ -1,0 +1,46 @@
+#include "platform/screen/scaling.h"
+
+#include <algorithm>
+
+namespace tessarin::platform {
+
+namespace {
+
+int floor_div(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+} // namespace
+
+int fitting_scale(const SDL_Rect& area, int width, int height, int margin) {
+    if (width <= 0 || height <= 0) {
+        return min_scale;
+    }
+    const int by_width = (area.w - margin) / width;
+    const int by_height = (area.h - margin) / height;
+    return std::clamp(std::min(by_width, by_height), min_scale, max_scale);
+}
+
+Placement centred_placement(int screen_w, int screen_h, int width, int height) {
+    Placement placement;
+    if (width > 0 && height > 0) {
+        placement.scale = std::max(1, std::min(screen_w / width, screen_h / height));
+    }
+    placement.origin = {(screen_w - placement.scale * width) / 2,
+                        (screen_h - placement.scale * height) / 2};
+    return placement;
+}
+
+SDL_Point to_picture(SDL_Point window_position, const Placement& placement) {
+    return {floor_div(window_position.x - placement.origin.x, placement.scale),
+            floor_div(window_position.y - placement.origin.y, placement.scale)};
+}
+
+SDL_Rect to_window(const SDL_Rect& picture_rect, const Placement& placement) {
+    return {placement.origin.x + picture_rect.x * placement.scale,
+            placement.origin.y + picture_rect.y * placement.scale, picture_rect.w * placement.scale,
+            picture_rect.h * placement.scale};
+}
+
+} // namespace tessarin::platform

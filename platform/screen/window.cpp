@@ -1,0 +1,144 @@
+#include "platform/screen/window.h"
+
+#include "platform/loop/sdl_init.h"
+#include "platform/text/utf8.h"
+
+#include <algorithm>
+
+namespace tessarin::platform {
+
+Window::Window(const std::string& title, int width, int height, SDL_Surface* icon,
+               WindowFrame frame)
+    : width_(width), height_(height) {
+    const std::string clean_title = utf8::sanitize(title);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (frame == WindowFrame::none) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    window_.reset(SDL_CreateWindow(clean_title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags));
+    if (!window_) {
+        throw SdlError("Cannot create the window \"" + clean_title + "\"");
+    }
+    id_ = SDL_GetWindowID(window_.get());
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window_.get(), icon);
+    }
+}
+
+void Window::show() {
+    SDL_ShowWindow(window_.get());
+    shown_once_ = true;
+}
+
+void Window::hide() {
+    SDL_HideWindow(window_.get());
+}
+
+bool Window::visible() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool Window::has_keyboard_focus() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Window::take_focus() {
+    SDL_RaiseWindow(window_.get());
+    SDL_SetWindowInputFocus(window_.get());
+}
+
+SDL_Point Window::position() const {
+    SDL_Point point{0, 0};
+    SDL_GetWindowPosition(window_.get(), &point.x, &point.y);
+    return point;
+}
+
+void Window::set_scale(int scale) {
+    scale_ = std::clamp(scale, min_scale, max_scale);
+    if (!fullscreen_) {
+        resize_windowed();
+        const auto display =
+            static_cast<unsigned>(std::max(0, SDL_GetWindowDisplayIndex(window_.get())));
+        const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(window_.get(), centred, centred);
+    }
+}
+
+void Window::resize_windowed() {
+    SDL_SetWindowSize(window_.get(), width_ * scale_, height_ * scale_);
+}
+
+int Window::fitting_scale() const {
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return min_scale;
+    }
+    return platform::fitting_scale(usable, width_, height_);
+}
+
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen_) {
+        return;
+    }
+    if (on) {
+        const int display = SDL_GetWindowDisplayIndex(window_.get());
+        SDL_Rect bounds{};
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+            return; // no display to cover: stay as we are
+        }
+        windowed_position_ = position();
+        fullscreen_ = true;
+        SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+        SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+        if (visible()) {
+            SDL_RaiseWindow(window_.get()); // above the desktop's panels
+        }
+    } else {
+        fullscreen_ = false;
+        resize_windowed();
+        SDL_SetWindowPosition(window_.get(), windowed_position_.x, windowed_position_.y);
+    }
+}
+
+Placement Window::placement() const {
+    if (!fullscreen_) {
+        return {scale_, {0, 0}};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    return centred_placement(w, h, width_, height_);
+}
+
+SDL_Point Window::to_picture(SDL_Point window_position) const {
+    return platform::to_picture(window_position, placement());
+}
+
+SDL_Event Window::to_picture(const SDL_Event& event) const {
+    SDL_Event out = event;
+    const auto map = [this](Sint32& x, Sint32& y) {
+        const SDL_Point p = to_picture(SDL_Point{x, y});
+        x = p.x;
+        y = p.y;
+    };
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        map(out.button.x, out.button.y);
+        break;
+    case SDL_MOUSEMOTION: {
+        map(out.motion.x, out.motion.y);
+        const int n = placement().scale;
+        out.motion.xrel = event.motion.xrel / n;
+        out.motion.yrel = event.motion.yrel / n;
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace tessarin::platform
