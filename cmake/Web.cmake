@@ -2,11 +2,10 @@
 # static SDL2, SDL_ttf and FreeType built from Debian's sources (scripts/web/deps.sh), the
 # pictures drawn by a native build of the generator, the tests run under node.
 #
-# So far the rules and the platform layer's loop, system, drawing and input parts with their
-# tests; the other parts, the game screen, the menu and the program come with the platform's
-# remaining browser sides.
+# So far the rules and the platform layer with their tests; the game screen, the menu and the
+# program come with the browser's main loop.
 set(TESSARIN_MODULES rules assets platform game)
-set(TESSARIN_PLATFORM_PARTS loop system draw input)
+set(TESSARIN_PLATFORM_PARTS loop system text screen controls draw input)
 
 # The game throws where a platform call fails and catches at the top; emscripten turns
 # exceptions off unless asked.
@@ -23,3 +22,14 @@ endif()
 
 set(TESSARIN_HOST_PICTURES "" CACHE PATH
     "Folder of the picture set drawn by a native build's generator (the generator runs on the build machine)")
+
+# The program brings Arial's stand-in in its data (there are no installed fonts to ask for).
+set(TESSARIN_STAND_IN_FONTS
+    /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+    /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
+    CACHE STRING "Font files that come with the program in its data")
+foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
+    if(NOT EXISTS ${font})
+        message(FATAL_ERROR "Stand-in font ${font} not found (package fonts-liberation2)")
+    endif()
+endforeach()

@@ -109,7 +109,7 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
 #endif
     const Font main(FontSpec{"Arial", false, 16});
@@ -150,9 +150,9 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     // Without a shaper they show as the box where the face lacks them.
-    GTEST_SKIP() << "SDL_ttf for Windows is built without HarfBuzz";
+    GTEST_SKIP() << "SDL_ttf for Windows and the browser is built without HarfBuzz";
 #endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
@@ -169,8 +169,8 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no fallback faces yet";
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "Windows and the browser have no fallback faces yet";
 #endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
