@@ -1,11 +1,6 @@
 # The browser build (WebAssembly with Debian's emscripten, cmake/toolchains/emscripten.cmake):
 # static SDL2, SDL_ttf and FreeType built from Debian's sources (scripts/web/deps.sh), the
 # pictures drawn by a native build of the generator, the tests run under node.
-#
-# So far the rules and the platform layer with their tests; the game screen, the menu and the
-# program come with the browser's main loop.
-set(TESSARIN_MODULES rules assets platform game)
-set(TESSARIN_PLATFORM_PARTS loop system text screen controls draw input)
 
 # The game throws where a platform call fails and catches at the top; emscripten turns
 # exceptions off unless asked.
