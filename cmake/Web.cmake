@@ -1,6 +1,7 @@
 # The browser build (WebAssembly with Debian's emscripten, cmake/toolchains/emscripten.cmake):
 # static SDL2, SDL_ttf and FreeType built from Debian's sources (scripts/web/deps.sh), the
-# pictures drawn by a native build of the generator, the tests run under node.
+# pictures drawn by a native build of the generator, the tests run under node, and the site as a
+# zip to put on any static file host (cpack).
 
 # The game throws where a platform call fails and catches at the top; emscripten turns
 # exceptions off unless asked.
@@ -28,3 +29,21 @@ foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
         message(FATAL_ERROR "Stand-in font ${font} not found (package fonts-liberation2)")
     endif()
 endforeach()
+set(TESSARIN_STAND_IN_FONT_LICENSE /usr/share/doc/fonts-liberation2/copyright CACHE FILEPATH
+    "Licence of the fonts in the program's data")
+set(TESSARIN_WEB_LICENSES "" CACHE PATH
+    "Folder of the licences of the libraries linked into the program (one folder each)")
+
+# What the site holds besides the page, the program, its data and about.html (app/).
+install(FILES ${TESSARIN_STAND_IN_FONT_LICENSE} DESTINATION licenses
+    RENAME LiberationSans-OFL.txt)
+if(TESSARIN_WEB_LICENSES)
+    install(DIRECTORY ${TESSARIN_WEB_LICENSES}/ DESTINATION licenses)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tessarin)
+set(CPACK_PACKAGE_FILE_NAME tessarin-${PROJECT_VERSION}-web)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the browser program from a clean clone: build-web/app holds the page (index.html), the
-# program (tessarin.js, tessarin.wasm) and its data (tessarin.data); scripts/web/serve.sh serves
-# it. Installs the packages it needs of scripts/packages.txt that are missing, builds the
+# Builds the browser program from a clean clone and packs the site:
+#   build-web/tessarin-<version>-web.zip
+# build-web/app holds the page (index.html), the program (tessarin.js, tessarin.wasm) and its
+# data (tessarin.data); scripts/web/serve.sh serves it. Installs the packages it needs of scripts/packages.txt that are missing, builds the
 # libraries (scripts/web/deps.sh, cached), draws the picture set with a native build of the
 # generator (build-web-host/) and builds with emscripten (build-web/).
 # TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node (scripts/web/test.sh).
@@ -32,6 +33,11 @@ cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
     -DTESSARIN_HOST_PICTURES="$host/assets/pictures" -DTESSARIN_WERROR=ON \
+    -DTESSARIN_WEB_LICENSES="$prefix/licenses" \
     -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS=OFF >/dev/null
 nice -n 10 cmake --build "$web" -j "$jobs"
 stamp "browser build ready"
+
+(cd "$web" && cpack -G ZIP >/dev/null)
+zip=$(ls "$web"/tessarin-*-web.zip)
+stamp "packed $zip ($(du -k "$zip" | cut -f1) KB)"
