@@ -1,0 +1,59 @@
+#include "rules/opponent.h"
+
+#include "rules/computer.h"
+
+namespace tessarin::rules {
+
+int serien_tiefe(int level) {
+    if (level <= 1) {
+        return 0;
+    }
+    if (level >= kSerieStarkAb) {
+        return kVolleTiefe;
+    }
+    return 2 * (level - 1);
+}
+
+SearchResult gierige_wahl(const GameState& state) {
+    SearchResult r;
+    if (state.am_zug == 2) {
+        r.zeile = computer_wahl(state);
+        r.spalte = r.zeile == 0 ? 0 : state.spalte;
+        return r;
+    }
+    int best = -12;
+    for (int c = 1; c <= kBrettGroesse; ++c) {
+        const int v = state.feld(c, state.zeile);
+        if (v > best && v != 0) {
+            best = v;
+            r.spalte = c;
+            r.zeile = state.zeile;
+        }
+    }
+    return r;
+}
+
+Opponent::Opponent(OpponentKind art, std::int64_t knoten) : art_(art), knoten_(knoten) {}
+
+SearchResult Opponent::wahl(const GameState& state) {
+    SearchLimits grenzen;
+    grenzen.knoten = knoten_;
+    switch (art_) {
+    case OpponentKind::greedy:
+        return gierige_wahl(state);
+    case OpponentKind::strong:
+        break;
+    case OpponentKind::series:
+        grenzen.tiefe = serien_tiefe(state.level);
+        if (grenzen.tiefe == 0) {
+            return gierige_wahl(state);
+        }
+        if (grenzen.tiefe < kVolleTiefe) {
+            grenzen.exakt_ab = 0; // the lower levels see the end only when it lies within reach
+        }
+        break;
+    }
+    return suche_.waehlen(state, grenzen);
+}
+
+} // namespace tessarin::rules
