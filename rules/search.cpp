@@ -13,7 +13,7 @@ constexpr std::uint64_t kSpaltenMaske = 0xFFULL;
 constexpr int kKeinZug = 64;
 constexpr int kUnendlich = 10000; // beyond any margin (63 stones of 11 at most)
 
-constexpr int kTabellenBits = 16;
+constexpr int kTabellenBits = 15;
 // The estimate at the horizon: this share of the highest stone the player to move could take.
 constexpr int kSchaetzZaehler = 1;
 constexpr int kSchaetzNenner = 2;
@@ -109,11 +109,11 @@ void Search::beginnen(const GameState& state, std::int64_t knoten) {
     sortieren(wurzel_zuege_.data(), schluessel.data(), wurzel_anzahl_);
 }
 
-int Search::schaetzen(std::uint64_t belegt, int linie, int spieler) const {
+int Search::hoechster(std::uint64_t belegt, int linie, int spieler) const {
     // The line's cells, highest stone first: the first one still holding its stone.
     for (const std::uint8_t zelle : rangfolge_[static_cast<std::size_t>(spieler * 8 + linie)]) {
         if ((belegt >> zelle & 1) != 0) {
-            return werte_[zelle] * kSchaetzZaehler / kSchaetzNenner;
+            return werte_[zelle];
         }
     }
     return 0; // an empty line: the game is over
@@ -132,7 +132,7 @@ int Search::negamax(std::uint64_t belegt, int linie, int spieler, int tiefe, int
     if (tiefe >= std::popcount(belegt)) {
         tiefe = kVolleTiefe; // the rest of the game lies within reach: the value is exact
     } else if (tiefe == 0) {
-        return schaetzen(belegt, linie, spieler);
+        return hoechster(belegt, linie, spieler) * kSchaetzZaehler / kSchaetzNenner;
     }
 
     const auto schluessel = static_cast<std::uint8_t>(linie | spieler << 3);
@@ -150,18 +150,17 @@ int Search::negamax(std::uint64_t belegt, int linie, int spieler, int tiefe, int
         }
     }
 
-    // Each take with what it promises at a glance: the stone less the estimate of the line it
-    // hands over. One ply before the horizon that is the value; deeper it orders the takes,
-    // the table's best take first.
+    // Each take with the highest stone of the line it hands over. One ply before the horizon
+    // the take is worth its stone less the estimate of that line; deeper, the takes are
+    // searched in the order of their stone less that highest stone, the table's best first.
     int zellen[8];
     int ordnung[8];
     int n = 0;
     for (; zuege != 0; zuege &= zuege - 1) {
         const int zelle = std::countr_zero(zuege);
-        const int stein = werte_[static_cast<std::size_t>(zelle)];
         zellen[n] = zelle;
-        ordnung[n] = stein - schaetzen(belegt & ~(std::uint64_t{1} << zelle),
-                                       naechste_linie(zelle, spieler), spieler ^ 1);
+        ordnung[n] = hoechster(belegt & ~(std::uint64_t{1} << zelle),
+                               naechste_linie(zelle, spieler), spieler ^ 1);
         ++n;
     }
     const int alpha_anfang = alpha;
@@ -174,16 +173,18 @@ int Search::negamax(std::uint64_t belegt, int linie, int spieler, int tiefe, int
         }
         knoten_ += n; // the positions after each take, judged at a glance
         for (int i = 0; i < n; ++i) {
-            if (ordnung[i] > bester) {
-                bester = ordnung[i];
+            const int wert = werte_[static_cast<std::size_t>(zellen[i])] -
+                             ordnung[i] * kSchaetzZaehler / kSchaetzNenner;
+            if (wert > bester) {
+                bester = wert;
                 bester_zug = zellen[i];
             }
         }
     } else {
         for (int i = 0; i < n; ++i) {
-            if (zellen[i] == tabellen_zug) {
-                ordnung[i] = kUnendlich;
-            }
+            ordnung[i] = zellen[i] == tabellen_zug
+                             ? kUnendlich
+                             : werte_[static_cast<std::size_t>(zellen[i])] - ordnung[i];
         }
         sortieren(zellen, ordnung, n);
         for (int i = 0; i < n; ++i) {
@@ -240,9 +241,21 @@ bool Search::wurzel(int tiefe, int& wahl, int& wert) {
     for (int i = 0; i < wurzel_anzahl_; ++i) {
         const int zelle = wurzel_zuege_[static_cast<std::size_t>(i)];
         const int stein = werte_[static_cast<std::size_t>(zelle)];
-        const int w =
-            stein - negamax(belegt_ & ~(std::uint64_t{1} << zelle), naechste_linie(zelle, spieler_),
-                            spieler_ ^ 1, tiefe - 1, stein - kUnendlich, stein - alpha);
+        const std::uint64_t danach = belegt_ & ~(std::uint64_t{1} << zelle);
+        const int neu = naechste_linie(zelle, spieler_);
+        int w = 0;
+        if (beste < 0) {
+            w = stein -
+                negamax(danach, neu, spieler_ ^ 1, tiefe - 1, stein - kUnendlich, stein - alpha);
+        } else {
+            // As in the tree: first only whether the take beats the best so far.
+            w = stein -
+                negamax(danach, neu, spieler_ ^ 1, tiefe - 1, stein - alpha - 1, stein - alpha);
+            if (w > alpha && !abgebrochen_) {
+                w = stein - negamax(danach, neu, spieler_ ^ 1, tiefe - 1, stein - kUnendlich,
+                                    stein - alpha);
+            }
+        }
         if (abgebrochen_) {
             break;
         }

@@ -1,9 +1,14 @@
 #pragma once
 
 // The game-tree search behind the stronger computer opponents: negamax with alpha-beta pruning
-// over the stones still on the board, with move ordering, a transposition table and iterative
-// deepening under a budget counted in nodes. Nothing here looks at a clock, so the same
-// position with the same limits always gets the same move.
+// (a window of width one for all but the first take) over the stones still on the board, with
+// move ordering, a transposition table and iterative deepening under a budget counted in
+// nodes. Nothing here looks at a clock, so the same position with the same limits always gets
+// the same move.
+//
+// At the search's horizon a position is estimated at half the highest stone the player to
+// move could take; takes are tried in the order of their stone less the highest stone of the
+// line they hand over, the best take of an earlier, shallower search first.
 //
 // A position, as the search sees it, is the set of cells still holding a stone, the line the
 // player to move steers along (player 1: the pointer's row, player 2: its column) and that
@@ -19,9 +24,10 @@
 
 namespace tessarin::rules {
 
-// Nodes one move of the strong opponent may visit: enough to solve the last dozen takes
-// exactly and to look several takes ahead before, and little enough that the slowest move
-// stays far inside one tick (bench/rules/opponent_figures.cpp measures both).
+// Nodes one move of the strong opponent may visit: enough to look eight takes ahead or more
+// and to solve the last sixteen stones exactly, and few enough that the slowest move stays
+// within 2 ms (bench/rules/opponent_figures.cpp measures both). More buys little: four
+// times as many nodes win about one game in a hundred more against greedy.
 inline constexpr std::int64_t kKnotenBudget = 24000;
 // From this many stones left the search plays the game to its end (the exact solver).
 inline constexpr int kExaktAbSteinen = 16;
@@ -68,7 +74,8 @@ private:
     };
 
     void beginnen(const GameState& state, std::int64_t knoten);
-    int schaetzen(std::uint64_t belegt, int linie, int spieler) const;
+    // The highest stone of a line, 0 when it holds none.
+    int hoechster(std::uint64_t belegt, int linie, int spieler) const;
     int negamax(std::uint64_t belegt, int linie, int spieler, int tiefe, int alpha, int beta);
     // One search of the root's takes to `tiefe` plies, best first; false when the budget ran
     // out before the first take was searched. On success `wahl` and `wert` hold its best.
