@@ -2,16 +2,18 @@
 
 #include "rules/computer.h"
 
+#include <algorithm>
+
 namespace tessarin::rules {
 
-int serien_tiefe(int level) {
+std::int64_t serien_knoten(int level, std::int64_t knoten) {
     if (level <= 1) {
         return 0;
     }
     if (level >= kSerieStarkAb) {
-        return kVolleTiefe;
+        return knoten;
     }
-    return 2 * (level - 1);
+    return std::max<std::int64_t>(knoten >> (2 * (kSerieStarkAb - level)), 1);
 }
 
 SearchResult gierige_wahl(const GameState& state) {
@@ -44,12 +46,14 @@ SearchResult Opponent::wahl(const GameState& state) {
     case OpponentKind::strong:
         break;
     case OpponentKind::series:
-        grenzen.tiefe = serien_tiefe(state.level);
-        if (grenzen.tiefe == 0) {
+        grenzen.knoten = serien_knoten(state.level, knoten_);
+        if (grenzen.knoten == 0) {
             return gierige_wahl(state);
         }
-        if (grenzen.tiefe < kVolleTiefe) {
-            grenzen.exakt_ab = 0; // the lower levels see the end only when it lies within reach
+        if (state.level < kSerieStarkAb) {
+            // Below strong the budget is too small to solve from sixteen stones; the deepening
+            // search still plays the end exactly once it reaches it.
+            grenzen.exakt_ab = 0;
         }
         break;
     }

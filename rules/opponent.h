@@ -2,7 +2,7 @@
 
 // Which computer plays, chosen once for the whole program run: the greedy one that takes the
 // highest stone of its line, the strong one that searches (rules/search.h), or the series one
-// whose look-ahead grows with `level`.
+// whose search grows with `level`.
 
 #include "rules/game_state.h"
 #include "rules/search.h"
@@ -20,9 +20,11 @@ enum class OpponentKind {
 // From this level on the series opponent plays as the strong one.
 inline constexpr int kSerieStarkAb = 6;
 
-// The plies the series opponent looks ahead at `level`: 0 (greedy) at level 1, then 2, 4, 6, 8,
-// and no limit from kSerieStarkAb on.
-int serien_tiefe(int level);
+// The node budget of the series opponent at `level` when strong has `knoten`: 0 (greedy) at
+// level 1, then a quarter of the next level's each level down from kSerieStarkAb, where it is
+// strong's own (with 24,000: 94, 375, 1,500, 6,000, then 24,000). A larger budget searches
+// deeper.
+std::int64_t serien_knoten(int level, std::int64_t knoten = kKnotenBudget);
 
 // The highest stone in the line of the player to move (player 2: the pointer's column, the
 // topmost among equals; player 1: the pointer's row, the leftmost among equals); 0, 0 when the

@@ -14,8 +14,8 @@
 //   as processor time of this thread and as wall-clock time; with the most nodes, the least
 //   depth and the share of moves the exact solver answered.
 //
-// Usage: tessarin_opponent_figures [deals, default 2500] [node budget] [strong]
-// (`strong`: only strong against greedy)
+// Usage: tessarin_opponent_figures [deals, default 2500] [node budget] [strong|series]
+// (`strong`: only strong against greedy; `series`: only the pairings with the series levels)
 
 #include "rules/rules.h"
 
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     const std::int64_t budget = argc > 2 ? std::atoll(argv[2]) : kKnotenBudget;
     const bool nur_stark = argc > 3 && std::string(argv[3]) == "strong";
     if (deals < 1 || budget < 1) {
-        std::fprintf(stderr, "usage: tessarin_opponent_figures [deals] [node budget] [strong]\n");
+        std::fprintf(stderr,
+                     "usage: tessarin_opponent_figures [deals] [node budget] [strong|series]\n");
         return 2;
     }
     const Spieler greedy{"greedy", OpponentKind::greedy, 1};
@@ -181,6 +182,13 @@ int main(int argc, char** argv) {
                 deals, 4 * deals, static_cast<long long>(budget));
     std::printf("| Opponent | against | in the seat of | wins | losses | ties | wins of the "
                 "decided |\n|---|---|---|---|---|---|---|\n");
+    if (argc > 3 && std::string(argv[3]) == "series") {
+        for (const Spieler& s : serie) {
+            paarung(s, greedy, deals, budget);
+        }
+        paarung(strong, serie[kSerieGegenStark - 2], deals, budget);
+        return 0;
+    }
     Zeiten zeiten;
     paarung(strong, greedy, deals, budget, &zeiten);
     if (!nur_stark) {

@@ -251,14 +251,14 @@ TEST(StrongOpponent, NeverExceedsItsNodeBudget) {
 }
 
 // The series opponent: greedy at level 1, the strong one from kSerieStarkAb on, and in between
-// a look-ahead that grows with the level and already sees the greedy trap at level 2.
+// a search that grows with the level and already sees the greedy trap at level 2.
 TEST(SeriesOpponent, FollowsTheLevel) {
-    EXPECT_EQ(serien_tiefe(1), 0);
+    EXPECT_EQ(serien_knoten(1), 0);
     for (int level = 1; level < kSerieStarkAb; ++level) {
-        EXPECT_LT(serien_tiefe(level), serien_tiefe(level + 1)) << level;
+        EXPECT_LT(serien_knoten(level), serien_knoten(level + 1)) << level;
     }
-    EXPECT_EQ(serien_tiefe(kSerieStarkAb), kVolleTiefe);
-    EXPECT_EQ(serien_tiefe(100), kVolleTiefe);
+    EXPECT_EQ(serien_knoten(kSerieStarkAb), kKnotenBudget);
+    EXPECT_EQ(serien_knoten(100), kKnotenBudget);
 
     Opponent series(OpponentKind::series);
     Opponent strong(OpponentKind::strong);
@@ -268,6 +268,8 @@ TEST(SeriesOpponent, FollowsTheLevel) {
         const SearchResult serie1 = series.wahl(s);
         EXPECT_EQ(serie1.spalte, gierig.spalte);
         EXPECT_EQ(serie1.zeile, gierig.zeile);
+        s.level = 3;
+        EXPECT_LE(series.wahl(s).knoten, serien_knoten(3));
         s.level = kSerieStarkAb + 3;
         const SearchResult stark = strong.wahl(s);
         const SearchResult serie = series.wahl(s);
