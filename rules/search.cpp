@@ -60,11 +60,14 @@ void sortieren(int* zellen, int* schluessel, int n) {
 
 } // namespace
 
-Search::Search() : tabelle_(std::size_t{1} << kTabellenBits) {}
+Search::Search() = default;
 
 void Search::beginnen(const GameState& state, std::int64_t knoten) {
     // A new generation makes every entry of earlier searches invisible, as if the table were
     // new: what an earlier move searched never changes this one.
+    if (tabelle_.empty()) {
+        tabelle_.resize(std::size_t{1} << kTabellenBits); // only an opponent that searches
+    }
     if (++generation_ == 0) {
         std::fill(tabelle_.begin(), tabelle_.end(), Eintrag{});
         generation_ = 1;
