@@ -16,8 +16,8 @@ bool on_close_mark(int x, int y) {
 
 TForm1::TForm1(platform::Application& application, const platform::PictureSet& pictures,
                platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
-               SDL_Surface* icon)
-    : application_(application), DXImageList1(pictures), zufall_(zufall),
+               SDL_Surface* icon, rules::OpponentKind gegner)
+    : application_(application), DXImageList1(pictures), zufall_(zufall), gegner_(gegner),
       window_(title, width, height, icon), DXDraw1(window_), labels_(fonts),
       focus_(window_.handle()), DXInput1(keyboard_, focus_) {
     application_.set_window_handler(window_.id(),
@@ -85,10 +85,10 @@ void TForm1::nach_eingabe(const rules::Input& input) {
         }
         return;
     }
-    // 4. The computer answers for player 2 in one-player mode.
+    // 4. The computer answers for player 2 in one-player mode, within this tick.
     if (state_.anzahl_spieler == 1 && state_.am_zug == 2) {
         effekte_.clear();
-        rules::Computerspieler(state_, zufall_, effekte_);
+        rules::Computerspieler(state_, zufall_, effekte_, gegner_);
         ausfuehren();
     }
     // 5. to 8. Animations, clear, draw, present.
