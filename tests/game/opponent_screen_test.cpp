@@ -3,10 +3,10 @@
 
 #include "game/game_screen.h"
 #include "platform/draw/picture_set.h"
-#include "platform/ui/application.h"
-#include "platform/ui/font.h"
+#include "platform/loop/application.h"
+#include "platform/text/font.h"
 #include "rules/rules.h"
-#include "tests/ui/offscreen_video.h"
+#include "tests/platform/support/offscreen_video.h"
 
 #include <gtest/gtest.h>
 #include <optional>
