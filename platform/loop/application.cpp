@@ -1,5 +1,6 @@
 #include "platform/loop/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -208,7 +209,7 @@ void Application::run_tick() {
     const Clock::time_point now = clock_.now();
     const auto elapsed = std::chrono::floor<milliseconds>(now - last_tick_);
     TickInfo info;
-    info.lag = elapsed / interval_;
+    info.lag = std::max<std::int64_t>(1, elapsed / interval_);
     info.elapsed = elapsed;
     last_tick_ = now;
     const TickHandler handler = tick_;
@@ -245,8 +246,9 @@ int Application::run() {
             was_ticking_ = true;
             last_tick_ = now - interval_;
         }
-        const Clock::time_point due = last_tick_ + interval_;
+        const Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
         if (now >= due) {
+            next_tick_.reset();
             run_tick();
         } else {
             wait_for_event(ceil_ms(due - now));
