@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -538,12 +539,14 @@ void XServer::type(const std::string& utf8) const {
     std::vector<Stroke> strokes;
     for (const char32_t c : code_points(utf8)) {
         strokes.push_back(stroke_for(dpy, keysym_of(c)));
+        if (strokes.back().code == 0) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+            throw std::runtime_error(std::string("no free keycode left to type ") + name);
+        }
     }
     const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
     for (const Stroke& stroke : strokes) {
-        if (stroke.code == 0) {
-            continue;
-        }
         if (stroke.shift) {
             XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
         }
