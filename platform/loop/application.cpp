@@ -250,6 +250,14 @@ int Application::run() {
         if (now >= due) {
             next_tick_.reset();
             run_tick();
+        } else if (next_tick_) {
+            // A frame's slot: sleep as a present that waits would, then handle what came
+            // meanwhile (the poll above reads the keys afresh) and tick. Not SDL's event wait:
+            // an event that arrives during it makes SDL send a wake-up message to a window
+            // over a second X connection, and when the event ends the program (the close
+            // mark) the window can be gone before the X server gets to that message; Xlib
+            // then ends the program with status 1 at SDL_Quit.
+            clock_.sleep_until(due);
         } else {
             wait_for_event(ceil_ms(due - now));
         }

@@ -62,10 +62,11 @@ public:
     void set_tick_interval(std::chrono::milliseconds interval);
     std::chrono::milliseconds tick_interval() const { return interval_; }
     // The next tick runs at `when` instead of one interval after the last, sooner or later;
-    // events are dispatched until then. For one tick; the last call wins. A tick that presents
-    // asks for its next present's slot: it then reads the input right before the frame is due
-    // rather than a whole period early and sleeps in the event wait, not in the present. A
-    // form with something new to show asks for a tick at once.
+    // the loop sleeps until then and handles the events that came meanwhile right before the
+    // tick. For one tick; the last call wins. A tick that presents asks for its next present's
+    // slot: it then reads the input right before the frame is due rather than a whole period
+    // early, and sleeps before it starts, not in the present. A form with something new to
+    // show asks for a tick at once.
     void set_next_tick(Clock::time_point when) { next_tick_ = when; }
 
     void set_activity(Activity activity) { activity_ = activity; }
