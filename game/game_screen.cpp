@@ -51,6 +51,12 @@ void TForm1::Show() {
 void TForm1::timer(const platform::TickInfo& info) {
     if (window_.shown_once()) {
         DXTimer1Timer();
+        // The next tick starts when its frame is due: it reads the keys then, draws and
+        // presents at once, so a key shows in the next frame. (Drawing first and waiting for
+        // the slot in the present would show input one period old.)
+        if (DXDraw1.ready()) {
+            application_.set_next_tick(DXDraw1.next_slot());
+        }
         return;
     }
     for (auto n = info.elapsed.count(); n > 0; --n) {
