@@ -4,6 +4,9 @@
 #include "platform/text/text_line.h"
 #include "platform/text/utf8.h"
 #include "tests/platform/support/world_names.h"
+#ifdef _WIN32
+#include "platform/text/font_locator_windows.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <string>
@@ -109,11 +112,13 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
-#ifdef _WIN32
-    GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
-#endif
     const Font main(FontSpec{"Arial", false, 16});
+#ifdef _WIN32
+    // The Windows test set-up installs it in the Wine profile's fonts folder.
+    const FontFile dejavu{system_fonts_folder() / "DejaVuSans.ttf", "DejaVu Sans", false};
+#else
     const FontFile dejavu = find_any_font_file("DejaVu Sans", false);
+#endif
     ASSERT_EQ(dejavu.family, "DejaVu Sans") << "package fonts-dejavu-core";
     int asked = 0;
     FontFaces faces(
@@ -169,9 +174,6 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no fallback faces yet";
-#endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
     const std::vector<Uint8> box_look = coverage(*box);
