@@ -155,10 +155,6 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
-#ifdef _WIN32
-    // Without a shaper they show as the box where the face lacks them.
-    GTEST_SKIP() << "SDL_ttf for Windows is built without HarfBuzz";
-#endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
     const std::string selector = "\xEF\xB8\x8F";
@@ -201,6 +197,27 @@ TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
             EXPECT_NE(coverage(*alone), box_look) << "drawn as the missing-glyph box";
         }
     }
+}
+
+// Shaped, the letters of an Arabic name take their joining forms: its ink runs on without a
+// gap from the first letter to the last (letters left in their lone forms stand apart).
+TEST_P(NamesInAnyScript, ArabicLettersJoin) {
+    const SurfaceHandle drawn = font.render(muhammad, SDL_Color{0, 0, 0, 255});
+    ASSERT_TRUE(drawn);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < drawn->w; ++x) {
+        if (has_ink(*drawn, x, 1)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    int gaps = 0;
+    for (int x = first; x <= last; ++x) {
+        gaps += has_ink(*drawn, x, 1) ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0) << "empty columns between the letters";
 }
 
 TEST_P(NamesInAnyScript, CaretsAndClicksAgreeWithTheDrawnWidths) {
