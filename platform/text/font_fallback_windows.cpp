@@ -5,6 +5,7 @@
 #include "platform/text/font_locator_windows.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <windows.h>
 
