@@ -1,6 +1,7 @@
 #include "platform/controls/message_box.h"
 
 #include "platform/controls/error_box.h"
+#include "platform/controls/system_box.h"
 #include "platform/loop/sdl_init.h"
 #include "platform/text/utf8.h"
 
@@ -10,16 +11,6 @@
 namespace tessarin::platform {
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool kSystemBoxFirst = true;
-#else
-constexpr bool kSystemBoxFirst = false;
-#endif
-
-bool show_system_box(const std::string& title, const std::string& text, SDL_Window* parent) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) == 0;
-}
 
 bool show_own_box(const std::string& title, const std::string& text, SDL_Window* parent) {
     if (video_is_headless()) {
@@ -38,11 +29,6 @@ bool show_own_box(const std::string& title, const std::string& text, SDL_Window*
 } // namespace
 
 bool try_show_error_box(const std::string& title, const std::string& text, SDL_Window* parent) {
-    // A driver that shows nothing was asked for by name (tests): Windows' own box would show
-    // all the same and wait for a click nobody gives.
-    if (kSystemBoxFirst && SDL_WasInit(SDL_INIT_VIDEO) != 0 && video_is_headless()) {
-        return false;
-    }
     const std::string clean_title = utf8::sanitize(title);
     const std::string clean_text = utf8::sanitize(text);
     // As with a system message box, the window that had the keyboard focus gets it back
@@ -52,7 +38,7 @@ bool try_show_error_box(const std::string& title, const std::string& text, SDL_W
         parent = focused;
     }
     bool shown = false;
-    if (kSystemBoxFirst) {
+    if (system_box_first()) {
         shown = show_system_box(clean_title, clean_text, parent) ||
                 show_own_box(clean_title, clean_text, parent);
     } else {

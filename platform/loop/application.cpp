@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace tessarin::platform {
 
@@ -35,10 +34,6 @@ milliseconds ceil_ms(Clock::duration d) {
 
 Clock::time_point SteadyClock::now() {
     return std::chrono::time_point_cast<duration>(std::chrono::steady_clock::now());
-}
-
-void SteadyClock::sleep_until(time_point deadline) {
-    std::this_thread::sleep_until(deadline);
 }
 
 Clock& steady_clock() {
@@ -223,7 +218,7 @@ void Application::wait_for_event(milliseconds timeout) {
     }
 }
 
-int Application::run() {
+int Application::run_until_terminated() {
     last_tick_ = clock_.now();
     was_ticking_ = false;
     SDL_Event event;

@@ -85,6 +85,11 @@ public:
     int run();
 
 private:
+    // The loop until terminate(), waiting for events between ticks (the desktop's run()).
+    int run_until_terminated();
+    // One frame of the browser's loop: the pending events, then the tick when it is due.
+    void frame();
+    static void run_frame(void* application);
     void dispatch(const SDL_Event& event);
     void track_focus(const SDL_Event& event);
     void run_tick();

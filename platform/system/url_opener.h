@@ -2,7 +2,8 @@
 
 // Opening an address in the user's web browser: on Linux through the desktop's launcher
 // (xdg-open, url_opener_linux.cpp), on Windows through the program Windows associates with the
-// address, for a web page its default browser (url_opener_windows.cpp).
+// address, for a web page its default browser (url_opener_windows.cpp); in the browser in a new
+// tab (url_opener_web.cpp).
 
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,12 @@ void open_url(const std::string& url);
 // "file://server/share/a.html" -> \\server\share\a.html); nullopt for other addresses and
 // for a file address with a broken escape.
 std::optional<std::filesystem::path> path_of_file_url(std::string_view url);
+
+#elif defined(__EMSCRIPTEN__)
+
+// Opens the address in a new tab of the browser the program runs in. Throws UrlOpenError when
+// the browser refuses the tab (a pop-up blocker).
+void open_url(const std::string& url);
 
 #else
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace tessarin::platform {
 
@@ -29,7 +30,12 @@ struct FontSpec {
     bool bold = false;
     int height = 13; // character height in pixels (the em)
 
-    auto operator<=>(const FontSpec&) const = default;
+    bool operator==(const FontSpec&) const = default;
+    // Ordered for the font cache's map (spelled out: the browser's C++ library cannot
+    // default a comparison of strings with <=>).
+    bool operator<(const FontSpec& other) const {
+        return std::tie(family, bold, height) < std::tie(other.family, other.bold, other.height);
+    }
 };
 
 struct FontFile {

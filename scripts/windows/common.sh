@@ -18,7 +18,4 @@ install_windows_packages() {
     "$root/scripts/install-deps.sh" "${marks[@]}"
 }
 
-# Seconds since the script started, for the log.
-stamp() {
-    printf '[%4ds] %s\n' "$SECONDS" "$*"
-}
+source "$root/scripts/lib/debian-sources.sh"

@@ -4,72 +4,11 @@
 # Windows, into $cache/prefix.
 # Each is built once per source version (and per version of what it builds on); a later run
 # with the same versions only checks the stamps.
-#
-# The sources come through a private apt configuration under $cache/apt whose deb-src entries
-# mirror the machine's own deb entries, so the machine's apt setup stays as it is.
+# The sources come through Debian's source packages (scripts/lib/debian-sources.sh).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-apt_dir=$cache/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources" "$cache/src" "$cache/build" "$prefix"
-
-# deb-src entries for the suites and mirrors the machine already uses.
-write_source_list() {
-    local out=$apt_dir/sources.list.d
-    rm -rf "$out"
-    mkdir -p "$out"
-    if [[ -f /etc/apt/sources.list ]]; then
-        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$out/machine.list"
-    fi
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f "$f" ]] || continue
-        # Only stanzas of binary packages; their type becomes deb-src.
-        awk 'BEGIN { RS = ""; ORS = "\n\n" }
-             /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-            "$f" >"$out/$(basename "$f")"
-    done
-    for f in /etc/apt/sources.list.d/*.list; do
-        [[ -f "$f" ]] || continue
-        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >"$out/$(basename "$f")"
-    done
-}
-
-apt_private=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-    -o "APT::Sandbox::User=root")
-
-# The source lists are fetched again once a day at most.
-lists_stamp=$apt_dir/lists.stamp
-if [[ ! -f "$lists_stamp" || -n "$(find "$lists_stamp" -mmin +1440)" ]]; then
-    stamp "fetching the source package lists"
-    write_source_list
-    apt-get "${apt_private[@]}" update -qq
-    touch "$lists_stamp"
-fi
-
-# The version of a source package apt would fetch.
-source_version() {
-    apt-get "${apt_private[@]}" source --print-uris -qq "$1" 2>/dev/null |
-        sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n1
-}
-
-# Unpacks a source package into $cache/src/<name>-<version> (once) and prints that folder.
-unpack() {
-    local name=$1 version=$2
-    local dir=$cache/src/$name-$version
-    if [[ ! -f "$dir/.unpacked" ]]; then
-        stamp "fetching the source of $name $version" >&2
-        local tmp=$cache/src/.fetch-$name
-        rm -rf "$tmp" "$dir"
-        mkdir -p "$tmp"
-        (cd "$tmp" && apt-get "${apt_private[@]}" source -qq --download-only "$name=$version" >&2 &&
-            dpkg-source -x --no-check "$name"_*.dsc "$dir" >&2)
-        rm -rf "$tmp"
-        touch "$dir/.unpacked"
-    fi
-    echo "$dir"
-}
+update_source_lists
 
 # Configures, builds and installs one CMake project into the prefix.
 cmake_build() {
@@ -84,17 +23,6 @@ cmake_build() {
     cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; return 1; }
     cmake --install "$build" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; return 1; }
     rm -rf "$build"
-}
-
-# Builds a package when its stamp (name and the versions it depends on) is missing.
-# The source folder's licence files are kept under $prefix/licenses/<name>/.
-built() {
-    [[ -f "$cache/stamps/$1" ]]
-}
-mark_built() {
-    mkdir -p "$cache/stamps"
-    rm -f "$cache/stamps/$2"-*
-    touch "$cache/stamps/$1"
 }
 
 freetype_v=$(source_version freetype)
@@ -112,8 +40,7 @@ if ! built "$key"; then
     stamp "building FreeType $freetype_v"
     cmake_build freetype "$src" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-    mkdir -p "$prefix/licenses/freetype"
-    cp "$src/docs/FTL.TXT" "$prefix/licenses/freetype/"
+    keep_licences freetype "$src" docs/FTL.TXT
     mark_built "$key" freetype
 fi
 
@@ -137,8 +64,7 @@ if ! built "$key"; then
     src=$(unpack libsdl2 "$sdl2_v")
     stamp "building SDL2 $sdl2_v"
     cmake_build sdl2 "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-    mkdir -p "$prefix/licenses/sdl2"
-    cp "$src/LICENSE.txt" "$prefix/licenses/sdl2/"
+    keep_licences sdl2 "$src" LICENSE.txt
     mark_built "$key" sdl2
 fi
 
@@ -148,8 +74,7 @@ if ! built "$key"; then
     stamp "building SDL_ttf $ttf_v"
     cmake_build sdl2-ttf "$src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
         -DSDL2TTF_SAMPLES=OFF
-    mkdir -p "$prefix/licenses/sdl2-ttf"
-    cp "$src/LICENSE.txt" "$prefix/licenses/sdl2-ttf/"
+    keep_licences sdl2-ttf "$src" LICENSE.txt
     mark_built "$key" sdl2-ttf
 fi
 

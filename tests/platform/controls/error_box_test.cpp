@@ -277,6 +277,9 @@ TEST_F(ErrorBoxTest, RunWaitsUntilDismissedAndQueuesTheKeptEventsAgain) {
 // Under a driver that shows nothing no box can be seen or closed: the call returns at once.
 TEST_F(ErrorBoxTest, NoBoxWithoutADisplayTheLineGoesToStandardError) {
     EXPECT_FALSE(try_show_error_box("Tessarin", "Disk full"));
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "standard error cannot be captured under node";
+#endif
     ::testing::internal::CaptureStderr();
     show_error_box("Tessarin", "Disk full");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tessarin: Disk full\n");

@@ -144,6 +144,9 @@ TEST_F(PresenterTest, AFailedSetUpReportsOnceAndIsNotTriedAgain) {
 }
 
 TEST_F(PresenterTest, RealClockNeverPresentsFasterThanTheRefreshRate) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in the browser the page's frames set the pace, and sleeping returns at once";
+#endif
     window.show();
     Presenter presenter(window); // the steady clock
     const auto start = std::chrono::steady_clock::now();

@@ -112,6 +112,9 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
+#endif
     const Font main(FontSpec{"Arial", false, 16});
 #ifdef _WIN32
     // The Windows test set-up installs it in the Wine profile's fonts folder.
@@ -155,6 +158,10 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
+#ifdef __EMSCRIPTEN__
+    // Without a shaper they show as the box where the face lacks them.
+    GTEST_SKIP() << "SDL_ttf for the browser is built without HarfBuzz";
+#endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
     const std::string selector = "\xEF\xB8\x8F";
@@ -170,6 +177,9 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser has no fallback faces yet";
+#endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
     const std::vector<Uint8> box_look = coverage(*box);
