@@ -26,6 +26,27 @@ std::optional<int> scale_of(const std::string& text) {
     return value;
 }
 
+// The computers --opponent names.
+struct OpponentName {
+    const char* name;
+    rules::OpponentKind kind;
+};
+constexpr OpponentName kOpponents[] = {
+    {"greedy", rules::OpponentKind::greedy},
+    {"strong", rules::OpponentKind::strong},
+    {"series", rules::OpponentKind::series},
+};
+const std::string kOpponentChoices = "greedy, strong or series";
+
+std::optional<rules::OpponentKind> opponent_of(const std::string& text) {
+    for (const auto& o : kOpponents) {
+        if (text == o.name) {
+            return o.kind;
+        }
+    }
+    return std::nullopt;
+}
+
 CommandLine error(std::string message) {
     CommandLine line;
     line.action = CommandLine::Action::error;
@@ -69,6 +90,22 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
             if (!line.scale) {
                 return error(bad_scale(value));
             }
+        } else if (arg == "--opponent" || arg.rfind("--opponent=", 0) == 0) {
+            std::string value;
+            if (arg == "--opponent") {
+                if (i + 1 >= args.size()) {
+                    return error("option '--opponent' needs a value: " + kOpponentChoices + kHint);
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(11);
+            }
+            const auto kind = opponent_of(value);
+            if (!kind) {
+                return error("unknown opponent '" + value + "': choose " + kOpponentChoices +
+                             kHint);
+            }
+            line.opponent = *kind;
         } else {
             return error(
                 (!arg.empty() && arg[0] == '-' ? "unknown option '" : "unexpected argument '") +
@@ -86,6 +123,10 @@ std::string help_text() {
            "  --scale N      show the windows N times as large, N from 1 to 8 (default: the\n"
            "                 largest that fits the screen)\n"
            "  --fullscreen   start full screen (F11 switches full screen on and off)\n"
+           "  --opponent NAME\n"
+           "                 the computer you play alone against: greedy (the default,\n"
+           "                 takes the highest stone of its column), strong (looks far\n"
+           "                 ahead) or series (greedy at level 1, stronger every level up)\n"
            "  --help, -h     show this text and end\n"
            "  --version      show the version and end\n";
 }

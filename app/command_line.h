@@ -2,6 +2,8 @@
 
 // The program's command line: what it asks for, or the one line that says why it is wrong.
 
+#include "rules/opponent.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ struct CommandLine {
     std::string error;        // for Action::error: one line, without the program's name
     std::optional<int> scale; // --scale N; none: the largest that fits the display
     bool fullscreen = false;  // --fullscreen
+    rules::OpponentKind opponent = rules::OpponentKind::greedy; // --opponent NAME
 };
 
 // Reads the arguments after the program's name.

@@ -112,7 +112,8 @@ int play(const app::CommandLine& line) {
     form2_window = &form2.window();
     form2.queue_form_create();
 
-    game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get());
+    game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
+                             line.opponent);
     form1 = &game_screen;
     game_screen.FormCreate();
     place_windows(line, form2.window(), game_screen.window());

@@ -1,12 +1,15 @@
 # The Windows build (cross-built with mingw-w64, cmake/toolchains/mingw-w64-x86_64.cmake):
-# static SDL2 and SDL_ttf, every program in <build>/bin beside the stand-in fonts, the pictures
-# drawn by a native build of the generator, and a zip to unpack anywhere (cpack).
+# static SDL2 and SDL_ttf (with FreeType and HarfBuzz), every program in <build>/bin beside the
+# stand-in fonts, the pictures drawn by a native build of the generator, and a zip to unpack
+# anywhere (cpack).
 
 # Resource scripts (the program's icon, app/) go through windres.
 enable_language(RC)
 
 # SDL_ttf built static names its target SDL2_ttf::SDL2_ttf-static; every module links the plain
-# name. Found once for the whole tree.
+# name. Found once for the whole tree. It brings FreeType and HarfBuzz, which links the thread
+# library.
+find_package(Threads REQUIRED GLOBAL)
 find_package(SDL2 REQUIRED GLOBAL)
 find_package(SDL2_ttf REQUIRED GLOBAL)
 if(NOT TARGET SDL2_ttf::SDL2_ttf)

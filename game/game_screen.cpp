@@ -16,8 +16,8 @@ bool on_close_mark(int x, int y) {
 
 TForm1::TForm1(platform::Application& application, const platform::PictureSet& pictures,
                platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
-               SDL_Surface* icon)
-    : application_(application), DXImageList1(pictures), zufall_(zufall),
+               SDL_Surface* icon, rules::OpponentKind gegner)
+    : application_(application), DXImageList1(pictures), zufall_(zufall), gegner_(gegner),
       window_(title, width, height, icon), DXDraw1(window_), labels_(fonts),
       focus_(window_.handle()), DXInput1(keyboard_, focus_) {
     application_.set_window_handler(window_.id(),
@@ -51,6 +51,12 @@ void TForm1::Show() {
 void TForm1::timer(const platform::TickInfo& info) {
     if (window_.shown_once()) {
         DXTimer1Timer();
+        // The next tick starts when its frame is due: it reads the keys then, draws and
+        // presents at once, so a key shows in the next frame. (Drawing first and waiting for
+        // the slot in the present would show input one period old.)
+        if (DXDraw1.ready()) {
+            application_.set_next_tick(DXDraw1.next_slot());
+        }
         return;
     }
     for (auto n = info.elapsed.count(); n > 0; --n) {
@@ -85,10 +91,10 @@ void TForm1::nach_eingabe(const rules::Input& input) {
         }
         return;
     }
-    // 4. The computer answers for player 2 in one-player mode.
+    // 4. The computer answers for player 2 in one-player mode, within this tick.
     if (state_.anzahl_spieler == 1 && state_.am_zug == 2) {
         effekte_.clear();
-        rules::Computerspieler(state_, zufall_, effekte_);
+        rules::Computerspieler(state_, zufall_, effekte_, gegner_);
         ausfuehren();
     }
     // 5. to 8. Animations, clear, draw, present.

@@ -27,10 +27,11 @@ public:
     static constexpr int height = 600;
 
     // Creates the hidden window and registers its events with the application. The pictures,
-    // fonts and random source must outlive the form.
+    // fonts and random source must outlive the form. `gegner` is the computer that plays
+    // player 2 in one-player mode, for the whole run.
     TForm1(platform::Application& application, const platform::PictureSet& pictures,
            platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
-           SDL_Surface* icon);
+           SDL_Surface* icon, rules::OpponentKind gegner = rules::OpponentKind::greedy);
 
     // The first deal; creates the 66 sprites.
     void FormCreate();
@@ -70,6 +71,7 @@ private:
     platform::Application& application_;
     const platform::PictureSet& DXImageList1;
     rules::RandomSource& zufall_;
+    rules::Opponent gegner_;
     rules::GameState state_;
     rules::Effects effekte_;
 

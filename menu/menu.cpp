@@ -235,6 +235,10 @@ void TForm2::handle_event(const SDL_Event& window_event) {
         }
         break;
     }
+    if (changed_ && window_.visible()) {
+        // Shown in the next frame, not at the next tick of the menu's slow pace.
+        app_.set_next_tick(presenter_.next_slot());
+    }
 }
 
 const TForm2::Clickable* TForm2::clickable_at(int x, int y) const {

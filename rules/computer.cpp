@@ -17,8 +17,10 @@ int computer_wahl(const GameState& state) {
     return wahl;
 }
 
-bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte) {
-    const int wahl = computer_wahl(state);
+namespace {
+
+// Takes the stone of row `wahl` in the pointer's column for player 2.
+bool nehmen(GameState& state, int wahl, RandomSource& zufall, Effects& effekte) {
     if (wahl == 0) {
         return false; // no stone in the column: nothing to take
     }
@@ -32,6 +34,19 @@ bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte) {
     }
     state.am_zug = 1;
     return false;
+}
+
+} // namespace
+
+bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte) {
+    return nehmen(state, computer_wahl(state), zufall, effekte);
+}
+
+bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte, Opponent& gegner) {
+    if (state.am_zug != 2) {
+        return false; // only ever asked with player 2 to move; a row's stone is none of its own
+    }
+    return nehmen(state, gegner.wahl(state).zeile, zufall, effekte);
 }
 
 } // namespace tessarin::rules

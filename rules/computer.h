@@ -4,6 +4,7 @@
 
 #include "rules/effects.h"
 #include "rules/game_state.h"
+#include "rules/opponent.h"
 #include "rules/random_source.h"
 
 namespace tessarin::rules {
@@ -20,6 +21,11 @@ namespace tessarin::rules {
 // there (player 1's take that empties the column ends the game first); should it be asked
 // anyway, it leaves everything as it is.
 bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte);
+
+// The same turn with the stone `gegner` chooses in the pointer's column; with the greedy
+// opponent it is exactly the turn above. Only the choice differs: the pointer jumps, sperre
+// stays, the end test and the effects are the same. Does nothing unless player 2 is to move.
+bool Computerspieler(GameState& state, RandomSource& zufall, Effects& effekte, Opponent& gegner);
 
 // The row of the stone the computer would take in the pointer's column, 0 if none.
 int computer_wahl(const GameState& state);

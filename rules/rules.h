@@ -1,6 +1,6 @@
 #pragma once
 
-// Tessarin's game rules: the game state, the deals, the rules step and the computer opponent.
+// Tessarin's game rules: the game state, the deals, the rules step and the computer opponents.
 // Pure logic: no window, drawing, input device or I/O. Everything the screen has to show comes
 // back as display effects (rules/effects.h) that the caller carries out in order.
 //
@@ -8,6 +8,7 @@
 //
 //   Creation:
 //     GameState state;  ClockRandom zufall;  Effects effekte;
+//     Opponent gegner(<the kind chosen for the run>);
 //     erster_deal(state, zufall);
 //     create the sprites from `state`: the 64 stones column by column (picture
 //     bild_name(state.feld(c, r)) at c * 60, r * 60), the pointer at spalte * 60, zeile * 60,
@@ -20,7 +21,7 @@
 //     Input input = <read up, down, left, right, button 1>;
 //     const bool ende = regelschritt(state, input, zufall, effekte);
 //     if (!ende && state.anzahl_spieler == 1 && state.am_zug == 2)
-//         Computerspieler(state, zufall, effekte);
+//         Computerspieler(state, zufall, effekte, gegner);  // the run's Opponent
 //     carry out `effekte` in order (pointer position, cell pictures, label texts and colours,
 //     a re-dealt board);
 //     if (ende) return;   // a game ended in the rules step: nothing is drawn in this tick
@@ -30,8 +31,10 @@
 #include "rules/deal.h"
 #include "rules/effects.h"
 #include "rules/game_state.h"
+#include "rules/opponent.h"
 #include "rules/random_source.h"
 #include "rules/rules_step.h"
+#include "rules/search.h"
 
 namespace tessarin::rules {
 
@@ -42,15 +45,17 @@ struct TaktErgebnis {
 };
 
 // The rules part of one tick as above, for callers that already hold the tick's input
-// (simulations, benchmarks).
+// (simulations, benchmarks), with the greedy computer or the one given.
 inline TaktErgebnis regeltakt(GameState& state, const Input& input, RandomSource& zufall,
-                              Effects& effekte) {
+                              Effects& effekte, Opponent* gegner = nullptr) {
     abkuehlen(state);
     if (regelschritt(state, input, zufall, effekte)) {
         return {true, false};
     }
     if (state.anzahl_spieler == 1 && state.am_zug == 2) {
-        return {Computerspieler(state, zufall, effekte), true};
+        return {gegner != nullptr ? Computerspieler(state, zufall, effekte, *gegner)
+                                  : Computerspieler(state, zufall, effekte),
+                true};
     }
     return {false, true};
 }

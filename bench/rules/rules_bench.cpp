@@ -2,6 +2,7 @@
 #include "rules/rules.h"
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace tessarin::rules {
 namespace {
@@ -72,6 +73,49 @@ void BM_Computerspieler(benchmark::State& lauf) {
     }
 }
 BENCHMARK(BM_Computerspieler);
+
+// Positions with a player to move from seeded games of greedy against greedy, from the
+// opening to the last take.
+std::vector<GameState> gespielte_stellungen(int deals) {
+    std::vector<GameState> stellungen;
+    for (int d = 1; d <= deals; ++d) {
+        SeededRandom zufall(static_cast<std::uint32_t>(d));
+        GameState s;
+        erster_deal(s, zufall);
+        s.am_zug = d % 2 == 0 ? 1 : 2;
+        while (true) {
+            stellungen.push_back(s);
+            const SearchResult w = gierige_wahl(s);
+            s.feld(w.spalte, w.zeile) = 0;
+            s.spalte = w.spalte;
+            s.zeile = w.zeile;
+            if (s.am_zug == 1 ? spalte_leer(s, s.spalte) : zeile_leer(s, s.zeile)) {
+                break;
+            }
+            s.am_zug = 3 - s.am_zug;
+        }
+    }
+    return stellungen;
+}
+
+// One move of a computer opponent, the mean over the positions of 20 seeded games
+// (tessarin_opponent_figures gives the spread: median, 99th percentile, slowest).
+void BM_OpponentMove(benchmark::State& lauf, OpponentKind art) {
+    const auto stellungen = gespielte_stellungen(20);
+    Opponent gegner(art);
+    std::size_t i = 0;
+    std::int64_t knoten = 0;
+    for (auto _ : lauf) {
+        const SearchResult r = gegner.wahl(stellungen[i]);
+        benchmark::DoNotOptimize(r);
+        knoten += r.knoten;
+        i = (i + 1) % stellungen.size();
+    }
+    lauf.counters["nodes"] =
+        benchmark::Counter(static_cast<double>(knoten), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_OpponentMove, greedy, OpponentKind::greedy);
+BENCHMARK_CAPTURE(BM_OpponentMove, strong, OpponentKind::strong)->Unit(benchmark::kMicrosecond);
 
 // One Restarten with a generator that keeps its sequence (the draws and the board only).
 void BM_RestartenSeeded(benchmark::State& lauf) {

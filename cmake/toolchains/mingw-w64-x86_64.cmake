@@ -1,6 +1,6 @@
 # 64-bit Windows with Debian's mingw-w64 compilers (posix threads, for std::thread and friends).
-# The libraries built for Windows (SDL2, SDL_ttf, FreeType, GoogleTest) live under one prefix,
-# given as TESSARIN_WINDOWS_PREFIX (cache variable or environment variable).
+# The libraries built for Windows (SDL2, SDL_ttf, FreeType, HarfBuzz, GoogleTest) live under one
+# prefix, given as TESSARIN_WINDOWS_PREFIX (cache variable or environment variable).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -1,5 +1,6 @@
 #include "platform/loop/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -203,7 +204,7 @@ void Application::run_tick() {
     const Clock::time_point now = clock_.now();
     const auto elapsed = std::chrono::floor<milliseconds>(now - last_tick_);
     TickInfo info;
-    info.lag = elapsed / interval_;
+    info.lag = std::max<std::int64_t>(1, elapsed / interval_);
     info.elapsed = elapsed;
     last_tick_ = now;
     const TickHandler handler = tick_;
@@ -240,9 +241,18 @@ int Application::run_until_terminated() {
             was_ticking_ = true;
             last_tick_ = now - interval_;
         }
-        const Clock::time_point due = last_tick_ + interval_;
+        const Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
         if (now >= due) {
+            next_tick_.reset();
             run_tick();
+        } else if (next_tick_) {
+            // A frame's slot: sleep as a present that waits would, then handle what came
+            // meanwhile (the poll above reads the keys afresh) and tick. Not SDL's event wait:
+            // an event that arrives during it makes SDL send a wake-up message to a window
+            // over a second X connection, and when the event ends the program (the close
+            // mark) the window can be gone before the X server gets to that message; Xlib
+            // then ends the program with status 1 at SDL_Quit.
+            clock_.sleep_until(due);
         } else {
             wait_for_event(ceil_ms(due - now));
         }

@@ -11,14 +11,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tessarin::platform {
 
 // What the tick handler learns about the time since its last run.
 struct TickInfo {
-    std::int64_t lag = 1;                 // whole tick intervals elapsed, at least 1
-    std::chrono::milliseconds elapsed{1}; // milliseconds elapsed, at least one interval
+    std::int64_t lag = 1; // whole tick intervals elapsed, at least 1
+    // Milliseconds elapsed: at least one interval, unless the tick was asked for sooner
+    // (Application::set_next_tick).
+    std::chrono::milliseconds elapsed{1};
 };
 
 // When the application counts as active, which is when ticks run.
@@ -58,6 +61,13 @@ public:
                   std::chrono::milliseconds interval = std::chrono::milliseconds(1));
     void set_tick_interval(std::chrono::milliseconds interval);
     std::chrono::milliseconds tick_interval() const { return interval_; }
+    // The next tick runs at `when` instead of one interval after the last, sooner or later;
+    // the loop sleeps until then and handles the events that came meanwhile right before the
+    // tick. For one tick; the last call wins. A tick that presents asks for its next present's
+    // slot: it then reads the input right before the frame is due rather than a whole period
+    // early, and sleeps before it starts, not in the present. A form with something new to
+    // show asks for a tick at once.
+    void set_next_tick(Clock::time_point when) { next_tick_ = when; }
 
     void set_activity(Activity activity) { activity_ = activity; }
     bool active() const;
@@ -100,6 +110,7 @@ private:
     Uint32 focused_window_ = 0;
     bool was_ticking_ = false;
     Clock::time_point last_tick_{};
+    std::optional<Clock::time_point> next_tick_;
     bool terminated_ = false;
     int exit_status_ = 0;
 };

@@ -20,6 +20,8 @@ public:
     // A present that waited for the vertical blank itself ended at `when`: the next slot is
     // one period after it.
     void restart_after(Clock::time_point when);
+    // When wait() returns at once: the grid's next slot (any time before the first wait).
+    Clock::time_point next_slot() const { return started_ ? next_ : Clock::time_point::min(); }
 
 private:
     Clock& clock_;

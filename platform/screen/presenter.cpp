@@ -291,6 +291,13 @@ bool Presenter::ready() const {
     return target_ != nullptr;
 }
 
+Clock::time_point Presenter::next_slot() const {
+    if (target_ && target_->waits_for_vblank() && renderer_blocked_) {
+        return Clock::time_point::min();
+    }
+    return pacer_.next_slot();
+}
+
 std::string Presenter::path_description() const {
     if (target_) {
         return target_->description();

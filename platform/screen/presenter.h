@@ -68,6 +68,12 @@ public:
     // sets the drawing up again before the next present.
     void handle_event(const SDL_Event& event);
 
+    // When the next present shows at once: the next slot of the pacing grid; any time (the
+    // past) before the first present, or where the renderer waits for the vertical blank.
+    // A caller that draws and presents right then, rather than drawing first and waiting in
+    // present(), shows what the input was a moment before the frame instead of a period before.
+    Clock::time_point next_slot() const;
+
     bool ready() const;
     bool failed() const { return failed_; }
     Clock::duration refresh_period() const { return pacer_.period(); }

@@ -10,6 +10,11 @@ namespace tessarin::platform {
 Window::Window(const std::string& title, int width, int height, SDL_Surface* icon,
                WindowFrame frame)
     : width_(width), height_(height) {
+    // A click that brings a window to the front also counts in it, as desktop toolkits have
+    // it. SDL drops a click that comes within 10 ms of the window getting the focus (as
+    // measured when the program gets to the events): a click right after a window appears
+    // would be lost whenever the program is slow to read its events.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     const std::string clean_title = utf8::sanitize(title);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (frame == WindowFrame::none) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows program and its tests link, from Debian's source packages:
-# FreeType, SDL2, SDL_ttf and GoogleTest, static, for 64-bit Windows, into $cache/prefix.
+# FreeType, HarfBuzz, SDL2, SDL_ttf (shaping with HarfBuzz) and GoogleTest, static, for 64-bit
+# Windows, into $cache/prefix.
 # Each is built once per source version (and per version of what it builds on); a later run
 # with the same versions only checks the stamps.
 # The sources come through Debian's source packages (scripts/lib/debian-sources.sh).
@@ -26,9 +27,10 @@ cmake_build() {
 
 freetype_v=$(source_version freetype)
 sdl2_v=$(source_version libsdl2)
+harfbuzz_v=$(source_version harfbuzz)
 ttf_v=$(source_version libsdl2-ttf)
 gtest_v=$(source_version googletest)
-for v in freetype_v sdl2_v ttf_v gtest_v; do
+for v in freetype_v harfbuzz_v sdl2_v ttf_v gtest_v; do
     [[ -n "${!v}" ]] || { echo "deps: no source version found for ${v%_v}" >&2; exit 1; }
 done
 
@@ -42,6 +44,21 @@ if ! built "$key"; then
     mark_built "$key" freetype
 fi
 
+# HarfBuzz with its FreeType helpers (SDL_ttf shapes through them); FreeType itself is built
+# without HarfBuzz, so the two do not depend on each other.
+key=harfbuzz-$harfbuzz_v-on-$freetype_v
+if ! built "$key"; then
+    src=$(unpack harfbuzz "$harfbuzz_v")
+    stamp "building HarfBuzz $harfbuzz_v"
+    # The include folder is given here: HarfBuzz's build reads it before it sets its default,
+    # and would export an include path of "/harfbuzz".
+    cmake_build harfbuzz "$src" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+        -DCMAKE_INSTALL_INCLUDEDIR=include
+    mkdir -p "$prefix/licenses/harfbuzz"
+    cp "$src/COPYING" "$prefix/licenses/harfbuzz/"
+    mark_built "$key" harfbuzz
+fi
+
 key=sdl2-$sdl2_v
 if ! built "$key"; then
     src=$(unpack libsdl2 "$sdl2_v")
@@ -51,11 +68,11 @@ if ! built "$key"; then
     mark_built "$key" sdl2
 fi
 
-key=sdl2-ttf-$ttf_v-on-$sdl2_v-$freetype_v
+key=sdl2-ttf-$ttf_v-on-$sdl2_v-$freetype_v-$harfbuzz_v
 if ! built "$key"; then
     src=$(unpack libsdl2-ttf "$ttf_v")
     stamp "building SDL_ttf $ttf_v"
-    cmake_build sdl2-ttf "$src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    cmake_build sdl2-ttf "$src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
         -DSDL2TTF_SAMPLES=OFF
     keep_licences sdl2-ttf "$src" LICENSE.txt
     mark_built "$key" sdl2-ttf

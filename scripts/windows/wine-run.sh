@@ -22,6 +22,41 @@ if [[ ! -f "$WINEPREFIX/.tessarin-ready" ]]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+# The faces the text tests draw names in several scripts with (the test packages': CJK,
+# Arabic, DejaVu Sans for Greek, Cyrillic and emoji, and a slanted face, which should come last)
+# go into the profile's fonts folder, as a user installs fonts; Arial's font-linking list names
+# the CJK collection's second face, so that the tests can tell the list is followed. Done again
+# when the list of faces changes.
+test_fonts=(
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    /usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf
+    /usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf
+    /usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Slanted.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+)
+fonts_stamp=$WINEPREFIX/.tessarin-fonts-$(printf '%s\n' "${test_fonts[@]}" | cksum | cut -d' ' -f1)
+if [[ ! -f "$fonts_stamp" ]]; then
+    (
+        flock 9
+        if [[ ! -f "$fonts_stamp" ]]; then
+            missing=0
+            for font in "${test_fonts[@]}"; do
+                if [[ -f "$font" ]]; then
+                    cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+                else
+                    echo "wine-run: no $font (scripts/packages.txt, windows-test)" >&2
+                    missing=1
+                fi
+            done
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+                /v Arial /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei Mono' /f \
+                >/dev/null 2>&1
+            rm -f "$WINEPREFIX"/.tessarin-fonts-*
+            ((missing)) || touch "$fonts_stamp"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
 # Wine's server and its background programs are started here, away from the caller's output:
 # started by the program they would inherit it, and a caller that reads the program's output
 # to its end (CTest) would wait for them. The server stays five minutes after its last client.

@@ -33,7 +33,8 @@ TEST(CommandLine, TheProgramAnswersAndEnds) {
 
     const auto help = program("--help");
     EXPECT_EQ(help.first, 0);
-    for (const char* option : {"--version", "--help", "--scale N", "--fullscreen"}) {
+    for (const char* option : {"--version", "--help", "--scale N", "--fullscreen",
+                               "--opponent NAME", "greedy", "strong", "series"}) {
         EXPECT_NE(help.second.find(option), std::string::npos) << option << "\n" << help.second;
     }
 
@@ -48,6 +49,16 @@ TEST(CommandLine, TheProgramAnswersAndEnds) {
         EXPECT_EQ(std::count(scale.second.begin(), scale.second.end(), '\n'), 1) << scale.second;
         EXPECT_EQ(scale.second.rfind("tessarin: ", 0), 0U) << scale.second;
         EXPECT_NE(scale.second.find("from 1 to 8"), std::string::npos) << scale.second;
+    }
+
+    for (const char* args : {"--opponent hard", "--opponent", "--opponent=GREEDY"}) {
+        const auto opponent = program(args);
+        EXPECT_EQ(opponent.first, 2) << args;
+        EXPECT_EQ(std::count(opponent.second.begin(), opponent.second.end(), '\n'), 1)
+            << opponent.second;
+        EXPECT_EQ(opponent.second.rfind("tessarin: ", 0), 0U) << opponent.second;
+        EXPECT_NE(opponent.second.find("greedy, strong or series"), std::string::npos)
+            << opponent.second;
     }
 }
 

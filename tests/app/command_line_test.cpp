@@ -38,6 +38,12 @@ TEST(CommandLine, ReadsEachArgument) {
          Action::error,
          "option '--scale' needs a value, a whole number from 1 to 8 (tessarin --help lists the "
          "options)"},
+        {{"--opponent", "strong", "--scale", "2"}, Action::play, ""},
+        {{"--opponent=series"}, Action::play, ""},
+        {{"--opponent"},
+         Action::error,
+         "option '--opponent' needs a value: greedy, strong or series (tessarin --help lists the "
+         "options)"},
     };
     for (const Fall& f : faelle) {
         const CommandLine line = parse_command_line(f.args);
@@ -68,6 +74,28 @@ TEST(CommandLine, ScaleAndFullScreen) {
                                   "the options)")
             << "[" << bad << "]";
     }
+}
+
+TEST(CommandLine, OpponentForTheWholeRun) {
+    using rules::OpponentKind;
+    EXPECT_EQ(parse_command_line({}).opponent, OpponentKind::greedy);
+    EXPECT_EQ(parse_command_line({"--opponent", "greedy"}).opponent, OpponentKind::greedy);
+    EXPECT_EQ(parse_command_line({"--opponent", "strong"}).opponent, OpponentKind::strong);
+    EXPECT_EQ(parse_command_line({"--opponent=series"}).opponent, OpponentKind::series);
+    EXPECT_EQ(parse_command_line({"--opponent", "strong", "--opponent", "series"}).opponent,
+              OpponentKind::series);
+    // Anything else names the three choices, the option's value taken as it stands.
+    for (const std::string bad : {"", "Strong", "hard", "strong ", "--fullscreen", "2"}) {
+        const CommandLine line = parse_command_line({"--opponent", bad});
+        EXPECT_EQ(line.action, Action::error) << "[" << bad << "]";
+        EXPECT_EQ(line.error, "unknown opponent '" + bad +
+                                  "': choose greedy, strong or series (tessarin --help lists "
+                                  "the options)")
+            << "[" << bad << "]";
+    }
+    EXPECT_EQ(parse_command_line({"--opponent=best"}).error,
+              "unknown opponent 'best': choose greedy, strong or series (tessarin --help lists "
+              "the options)");
 }
 
 } // namespace

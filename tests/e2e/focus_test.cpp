@@ -1,10 +1,11 @@
 // The game screen losing and regaining the input focus, as when the player switches to another
 // program and back: held keys must not stick, nothing ticks while another window has the
-// focus, and the game goes on where it was.
+// focus, and the game goes on where it was. A click that comes with the focus counts.
 
 #include "tests/e2e/program.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <thread>
 
 namespace tessarin::e2e {
@@ -134,6 +135,27 @@ TEST_F(FocusFaults, NothingTicksWhileAnotherWindowHasTheFocusAndTheGameGoesOnWhe
     EXPECT_TRUE(moves >= 1 && moves <= 3)
         << "the pointer went from column " << before.pointer_c << " to " << after->pointer_c;
     EXPECT_TRUE(program.process().running());
+}
+
+// The program reads the focus coming back and a click in one go, as when it was busy while
+// the player clicked it (or, under load, the first click right after the menu appears): the
+// click counts.
+TEST(FocusArrival, AClickThatComesWithTheFocusCounts) {
+    XServer x;
+    Program program(&x);
+    const auto menu = wait_for_menu(x);
+    ASSERT_TRUE(menu) << "the start menu did not show";
+    const unsigned long other = x.create_window(kOtherX, kOtherY, kOtherW, kOtherH);
+    x.focus_window(other);
+
+    const int pid = program.process().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    x.focus_window(menu->id);
+    x.click(menu->x + 344, menu->y + 264); // "2"
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+
+    EXPECT_TRUE(wait_until([&] { return x.pixel(menu->x + 362, menu->y + 370) == kGreen; }))
+        << "the click on \"2\" that came with the focus was lost: Start did not appear";
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -461,8 +464,107 @@ void XServer::click(int screen_x, int screen_y) const {
     xdotool({"mousemove", std::to_string(screen_x), std::to_string(screen_y), "click", "1"});
 }
 
+namespace {
+
+std::vector<char32_t> code_points(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
+            c = (c << 6) |
+                (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        }
+        out.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+// X's keysym for a character: Latin-1 characters are their own code, all others carry the
+// Unicode flag.
+KeySym keysym_of(char32_t c) {
+    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) {
+        return c;
+    }
+    return 0x01000000 | c;
+}
+
+struct Stroke {
+    KeyCode code = 0;
+    bool shift = false;
+};
+
+// The key that types `sym`, with or without Shift. A character that no key types gets a key
+// of its own on the server's map, a keycode that had no symbols, and keeps it.
+Stroke stroke_for(Display* dpy, KeySym sym) {
+    int low = 0;
+    int high = 0;
+    XDisplayKeycodes(dpy, &low, &high);
+    int per_code = 0;
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &per_code);
+    Stroke found;
+    int spare = 0;
+    for (int code = low; code <= high && found.code == 0; ++code) {
+        const KeySym* syms = map + static_cast<std::ptrdiff_t>((code - low) * per_code);
+        if (syms[0] == sym || (per_code > 1 && syms[1] == sym)) {
+            found = {static_cast<KeyCode>(code), syms[0] != sym};
+        }
+        if (std::all_of(syms, syms + per_code, [](KeySym s) { return s == NoSymbol; })) {
+            spare = code; // the highest unused keycode
+        }
+    }
+    XFree(map);
+    if (found.code != 0 || spare == 0) {
+        return found;
+    }
+    KeySym lower = 0;
+    KeySym upper = 0;
+    XConvertCase(sym, &lower, &upper);
+    KeySym pair[2] = {lower, upper};
+    XChangeKeyboardMapping(dpy, spare, 2, pair, 1);
+    XSync(dpy, False);
+    return {static_cast<KeyCode>(spare), sym != lower};
+}
+
+} // namespace
+
 void XServer::type(const std::string& utf8) const {
-    xdotool({"type", "--delay", "20", utf8});
+    // Every character has its key on the map before the first one goes down, and keeps it,
+    // as on a player's keyboard. (A keycode remapped for one key and mapped back at once, as
+    // xdotool types what the map lacks, races with the program, which looks the key up in
+    // the map as it is when it gets to the event.)
+    auto* dpy = static_cast<Display*>(connection_);
+    std::vector<Stroke> strokes;
+    for (const char32_t c : code_points(utf8)) {
+        strokes.push_back(stroke_for(dpy, keysym_of(c)));
+        if (strokes.back().code == 0) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+            throw std::runtime_error(std::string("no free keycode left to type ") + name);
+        }
+    }
+    const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+    for (const Stroke& stroke : strokes) {
+        if (stroke.shift) {
+            XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+        }
+        XTestFakeKeyEvent(dpy, stroke.code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, stroke.code, False, CurrentTime);
+        if (stroke.shift) {
+            XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+        }
+        XSync(dpy, False);
+        std::this_thread::sleep_for(20ms); // a fast typist's pace
+    }
+}
+
+void XServer::fake_key(const std::string& key, bool down) const {
+    auto* dpy = static_cast<Display*>(connection_);
+    const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(key.c_str()));
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+    XSync(dpy, False);
 }
 
 } // namespace tessarin::e2e

@@ -117,7 +117,12 @@ public:
     void key_down(const std::string& key) const;
     void key_up(const std::string& key) const;
     void click(int screen_x, int screen_y) const;
+    // Types the text key by key (Shift where a character needs it). Characters that no key
+    // types get keys of their own on the server's map first, and keep them.
     void type(const std::string& utf8) const;
+    // One key (by its X name: "Right", "Return") down or up at once through XTest, without
+    // starting a process; returns once the server has it.
+    void fake_key(const std::string& key, bool down) const;
 
 private:
     std::string display_;

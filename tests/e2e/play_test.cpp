@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -235,6 +236,26 @@ TEST(EndToEnd, MenuChoiceNamesStartMoveTakeAndComputerAnswer) {
     EXPECT_GT(score1, 20) << "player 1's score turned red or lime";
     EXPECT_GT(score2, 20) << "the computer's score turned red or lime";
     EXPECT_TRUE(program.process().running());
+}
+
+// Keys typed while the program is busy (stopped here) all arrive once it reads its events,
+// letters that no key of the usual map types included (the harness gives them keys of their
+// own before typing), in capitals too.
+TEST(EndToEnd, ANameTypedWhileTheProgramIsBusyArrivesWhole) {
+    XServer x;
+    Program program(x);
+    const auto menu = expect_window(x, kMenuW, kMenuH);
+    ASSERT_TRUE(wait_until([&] { return filled_with(x.grab(), menu, 10, 10, kWhite); }));
+    x.click(menu.x + 320, menu.y + 264); // "1": name 1 comes with its text selected
+    ASSERT_TRUE(wait_until([&] { return filled_with(x.grab(), menu, 362, 370, kGreen); }));
+    const int pid = program.process().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    x.type("Zoë Ëd");
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    x.click(menu.x + 388, menu.y + 378); // Start
+    const auto game = expect_window(x, kGameW, kGameH);
+    ASSERT_TRUE(wait_until([&] { return read_board(x.grab(), game).pointer_c != 0; }));
+    expect_label_shows(x.grab(), game, 70, "Zoë Ëd");
 }
 
 TEST(EndToEnd, OnlyTheCloseMarksInnerFieldEndsTheProgram) {

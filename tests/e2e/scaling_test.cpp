@@ -61,18 +61,10 @@ std::optional<WindowGeometry> start_scaled_game(const XServer& x, const WindowGe
         ADD_FAILURE() << what << " at scale " << scale << " (screenshot " << shot.string() << ")";
         return std::nullopt;
     };
-    // "2" until Start shows: on a machine under heavy load a click right after the menu's
-    // first frame is now and then lost, at any scale; choosing "2" again changes nothing.
-    const auto start_shows = [&] {
-        return x.pixel(menu.x + 362 * scale, menu.y + 370 * scale) == kGreen;
-    };
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        x.click(menu.x + 344 * scale, menu.y + 264 * scale); // "2"
-        chosen = wait_until(start_shows, 4s);
-    }
-    if (!chosen) {
-        return fail("Start did not appear after three clicks on \"2\"");
+    x.click(menu.x + 344 * scale, menu.y + 264 * scale); // "2"
+    if (!wait_until(
+            [&] { return x.pixel(menu.x + 362 * scale, menu.y + 370 * scale) == kGreen; })) {
+        return fail("Start did not appear after the click on \"2\"");
     }
     x.click(menu.x + 388 * scale, menu.y + 378 * scale); // Start
     const auto game = wait_for_window(x, kGameW * scale, kGameH * scale);

@@ -97,6 +97,19 @@ TEST_P(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
     EXPECT_GE(key("Comment").size(), 10u) << "a short sentence about the game";
     EXPECT_TRUE(fs::is_regular_file(bin_dir() / key("Exec")));
 
+    // The desktop's menu offers each computer opponent as an action of the entry.
+    EXPECT_EQ(key("Actions"), "greedy;strong;series;");
+    const std::string text = read_file(entry);
+    for (const std::string opponent : {"greedy", "strong", "series"}) {
+        const auto group = text.find("\n[Desktop Action " + opponent + "]\n");
+        ASSERT_NE(group, std::string::npos) << opponent;
+        const auto next = text.find("\n[", group + 1);
+        const std::string body = text.substr(group, next - group);
+        EXPECT_NE(body.find("\nExec=tessarin --opponent " + opponent + "\n"), std::string::npos)
+            << body;
+        EXPECT_NE(body.find("\nName="), std::string::npos) << body;
+    }
+
     const std::string validator = TESSARIN_DESKTOP_FILE_VALIDATE;
     if (validator.empty()) {
         std::cout << "desktop-file-validate not found (package desktop-file-utils): "

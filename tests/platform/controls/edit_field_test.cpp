@@ -204,6 +204,37 @@ TEST_F(EditFieldTest, NamesInAnyScriptTypeDrawAndPlaceTheCaretWhereTheGlyphsAre)
     }
 }
 
+// A typed name shows each character's own glyph; only a character no installed face has shows
+// the font's box.
+TEST_F(EditFieldTest, TypedNamesShowTheirGlyphsAndNoBox) {
+    SurfaceHandle target = make_surface(640, 480);
+    auto typed = [&](const std::string& character) {
+        EditField field = make("");
+        field.set_focus(true);
+        field.handle_event(text(character.c_str()));
+        EXPECT_EQ(field.text(), character);
+        field.set_focus(false); // no caret
+        SDL_FillRect(target.get(), nullptr, 0);
+        field.draw(*target, std::chrono::milliseconds{0});
+        std::vector<Uint32> pixels;
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            for (int x = rect.x; x < rect.x + rect.w; ++x) {
+                pixels.push_back(pixel(*target, x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<Uint32> box = typed(unassigned);
+    for (const std::string& name : {tokyo, eleni, dmitri, muhammad, grin}) {
+        for (std::size_t pos = 0; pos < name.size();) {
+            const std::size_t next = utf8::next_boundary(name, pos);
+            const std::string character = name.substr(pos, next - pos);
+            EXPECT_NE(typed(character), box) << character << " drawn as the box";
+            pos = next;
+        }
+    }
+}
+
 TEST_F(EditFieldTest, SelectionBandsCoverTheSelectedGlyphsInBothDirections) {
     SurfaceHandle target = make_surface(640, 480);
     const Uint32 navy = SDL_MapRGB(target->format, 0, 0, 128);

@@ -1,4 +1,5 @@
 #include "platform/controls/label.h"
+#include "platform/text/utf8.h"
 #include "tests/platform/support/surface_test_util.h"
 #include "tests/platform/support/world_names.h"
 
@@ -142,6 +143,34 @@ TEST_F(LabelDrawing, AlignmentPutsTheInkAtTheLeftCentreOrRight) {
         const int left_gap = c.first - inner.x;
         const int right_gap = inner.x + inner.w - 1 - c.last;
         EXPECT_NEAR(left_gap, right_gap, 3) << text.substr(0, 40);
+    }
+}
+
+// Each character of the names shows a glyph of its own; only a character no installed face has
+// shows the font's box.
+TEST_F(LabelDrawing, NamesInAnyScriptShowTheirGlyphsAndNoBox) {
+    const SDL_Rect rect{20, 20, 60, 40};
+    auto drawn = [&](const std::string& text) {
+        SDL_FillRect(target.get(), nullptr, sentinel);
+        Label label(rect, text, style(Align::center, LabelBorder::none, bold19));
+        label.draw(*target);
+        std::vector<Uint32> pixels;
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            for (int x = rect.x; x < rect.x + rect.w; ++x) {
+                pixels.push_back(pixel(*target, x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<Uint32> box = drawn(unassigned);
+    ASSERT_NE(box, drawn(" "));
+    for (const std::string& name : {tokyo, eleni, dmitri, muhammad, grin}) {
+        for (std::size_t pos = 0; pos < name.size();) {
+            const std::size_t next = utf8::next_boundary(name, pos);
+            const std::string character = name.substr(pos, next - pos);
+            EXPECT_NE(drawn(character), box) << character << " drawn as the box";
+            pos = next;
+        }
     }
 }
 

@@ -207,6 +207,57 @@ TEST_F(ApplicationLoop, ATickThatPacesItselfRunsBackToBackWithoutWaiting) {
     EXPECT_EQ(events.blocking_waits, 0);
 }
 
+// A tick that presents asks for its next frame's slot: the loop sleeps until then, handles
+// what came meanwhile and ticks right at the slot, not one interval after the last tick.
+TEST_F(ApplicationLoop, ATickAskedForAtAFrameSlotRunsThereAfterTheEventsThatCameMeanwhile) {
+    events.at(0ms, window_event(1, SDL_WINDOWEVENT_FOCUS_GAINED));
+    events.at(5ms, key_event(1, SDLK_a));
+    events.at(20ms, key_event(1, SDLK_b));
+    std::vector<std::string> log;
+    const auto now_ms = [&] {
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count());
+    };
+    app.set_window_handler(1, [&](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN) {
+            log.push_back(std::string(SDL_GetKeyName(e.key.keysym.sym)) + " " + now_ms());
+        }
+    });
+    app.set_tick([&](const TickInfo& info) {
+        log.push_back("tick " + now_ms() + " after " + std::to_string(info.elapsed.count()));
+        if (clock.now() - start >= 48ms) {
+            app.terminate();
+        }
+        const auto slot = (clock.now() - start) / 16ms + 1; // the next slot of a 16 ms grid
+        app.set_next_tick(start + slot * 16ms);
+    });
+    app.run();
+    EXPECT_EQ(log, (std::vector<std::string>{"tick 0 after 1", "A 16", "tick 16 after 16", "B 32",
+                                             "tick 32 after 16", "tick 48 after 16"}));
+    EXPECT_EQ(events.timed_waits, 0);
+    EXPECT_EQ(clock.sleeps, 3);
+}
+
+// A form with something new to show asks for a tick at once, before its interval is up.
+TEST_F(ApplicationLoop, AWindowThatAsksForATickAtOnceGetsIt) {
+    events.at(0ms, window_event(1, SDL_WINDOWEVENT_FOCUS_GAINED));
+    events.at(5ms, key_event(1, SDLK_a));
+    app.set_window_handler(1, [&](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN) {
+            app.set_next_tick(clock.now());
+        }
+    });
+    record_ticks_until(30ms);
+    app.set_tick_interval(25ms);
+    app.run();
+    ASSERT_EQ(ticks.size(), 3U);
+    EXPECT_EQ(ticks[0].at, 0ms);
+    EXPECT_EQ(ticks[1].at, 5ms);
+    EXPECT_EQ(ticks[1].info.elapsed, 5ms);
+    EXPECT_EQ(ticks[1].info.lag, 1);
+    EXPECT_EQ(ticks[2].at, 30ms); // the interval counts from the tick asked for
+}
+
 TEST_F(ApplicationLoop, QueuedEventsAreAllHandledBeforeTheNextTick) {
     events.at(0ms, window_event(1, SDL_WINDOWEVENT_FOCUS_GAINED));
     for (int i = 0; i < 5; ++i) {

@@ -69,6 +69,24 @@ TEST_F(PresenterTest, FramesArriveExactlyWithoutBlendingAndArePacedOnePerPeriod)
     EXPECT_EQ(presenter.refresh_period(), refresh_period_of(0)); // offscreen reports no rate
 }
 
+// A caller that waits for the next slot itself (the application's event wait) and presents
+// then never sleeps in the present, and its frames keep one period apart.
+TEST_F(PresenterTest, APresentAtTheNextSlotShowsAtOnceOnePeriodAfterTheLast) {
+    window.show();
+    Presenter presenter(window, options());
+    EXPECT_LE(presenter.next_slot(), clock.now()) << "the first frame may come at any time";
+    presenter.present(*frame);
+    Clock::time_point last = clock.now();
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point slot = presenter.next_slot();
+        EXPECT_EQ(slot - last, presenter.refresh_period());
+        clock.set(slot + std::chrono::microseconds(300)); // a wake-up a little late
+        presenter.present(*frame, i % 2 == 0 ? FrameChange::changed : FrameChange::unchanged);
+        last = slot;
+    }
+    EXPECT_EQ(clock.sleeps, 0);
+}
+
 TEST_F(PresenterTest, UnchangedFramesArePacedButNotCopiedUnlessContentsWereLost) {
     window.show();
     Presenter presenter(window, options());

@@ -4,6 +4,9 @@
 #include "platform/text/text_line.h"
 #include "platform/text/utf8.h"
 #include "tests/platform/support/world_names.h"
+#ifdef _WIN32
+#include "platform/text/font_locator_windows.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <string>
@@ -109,11 +112,16 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
 #endif
     const Font main(FontSpec{"Arial", false, 16});
+#ifdef _WIN32
+    // The Windows test set-up installs it in the Wine profile's fonts folder.
+    const FontFile dejavu{system_fonts_folder() / "DejaVuSans.ttf", "DejaVu Sans", false};
+#else
     const FontFile dejavu = find_any_font_file("DejaVu Sans", false);
+#endif
     ASSERT_EQ(dejavu.family, "DejaVu Sans") << "package fonts-dejavu-core";
     int asked = 0;
     FontFaces faces(
@@ -150,9 +158,9 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
     // Without a shaper they show as the box where the face lacks them.
-    GTEST_SKIP() << "SDL_ttf for Windows and the browser is built without HarfBuzz";
+    GTEST_SKIP() << "SDL_ttf for the browser is built without HarfBuzz";
 #endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
@@ -169,8 +177,8 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
-    GTEST_SKIP() << "Windows and the browser have no fallback faces yet";
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser has no fallback faces yet";
 #endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
@@ -199,6 +207,27 @@ TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
             EXPECT_NE(coverage(*alone), box_look) << "drawn as the missing-glyph box";
         }
     }
+}
+
+// Shaped, the letters of an Arabic name take their joining forms: its ink runs on without a
+// gap from the first letter to the last (letters left in their lone forms stand apart).
+TEST_P(NamesInAnyScript, ArabicLettersJoin) {
+    const SurfaceHandle drawn = font.render(muhammad, SDL_Color{0, 0, 0, 255});
+    ASSERT_TRUE(drawn);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < drawn->w; ++x) {
+        if (has_ink(*drawn, x, 1)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    int gaps = 0;
+    for (int x = first; x <= last; ++x) {
+        gaps += has_ink(*drawn, x, 1) ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0) << "empty columns between the letters";
 }
 
 TEST_P(NamesInAnyScript, CaretsAndClicksAgreeWithTheDrawnWidths) {
