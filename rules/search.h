@@ -92,7 +92,6 @@ private:
     int linie_ = 0;
     int spieler_ = 0; // 0: player 1 (a row), 1: player 2 (a column)
     std::array<int, 8> wurzel_zuege_{};
-    std::array<int, 8> wurzel_werte_{};
     int wurzel_anzahl_ = 0;
 
     std::int64_t budget_ = 0;
