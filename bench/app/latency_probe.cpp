@@ -7,8 +7,8 @@
 // earlier build, for figures before and after a change).
 //
 // Game: two players; player 1's Right and Left go down by turns through XTest at random
-// moments against the pacing grid (the cool-down of 15 ticks, plus a random part of one
-// refresh period), and the time until the screen shows the pointer's ring on another cell of
+// moments against the pacing grid (400 ms, past the cool-down of 15 ticks, plus a random part
+// of one refresh period), and the time until the screen shows the pointer's ring on another cell of
 // its row is taken. The key goes up as soon as the move shows.
 // Menu: "1", then in the name field "m" goes down at random moments in the same way; the time
 // until the field shows ink right of where its text and caret ended. A backspace (not timed)
@@ -109,7 +109,9 @@ Figures probe_game(const XServer& x, const WindowGeometry& menu, int presses,
             return false;
         };
         const std::string key = i % 2 == 0 ? "Right" : "Left";
-        pause_randomly(random, std::chrono::milliseconds(300));
+        // Well past the cool-down of 15 ticks (250 ms), which a stalled tick or two under load
+        // would stretch: a press while it runs waits for it, which is no latency.
+        pause_randomly(random, std::chrono::milliseconds(400));
         const Clock::time_point down = Clock::now();
         x.fake_key(key, true);
         const double ms = time_until(down, moved);
