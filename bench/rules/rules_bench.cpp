@@ -1,5 +1,6 @@
 #include "bench/rules/random_hands.h"
 #include "rules/rules.h"
+#include "tests/rules/support/played_positions.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -73,30 +74,6 @@ void BM_Computerspieler(benchmark::State& lauf) {
     }
 }
 BENCHMARK(BM_Computerspieler);
-
-// Positions with a player to move from seeded games of greedy against greedy, from the
-// opening to the last take.
-std::vector<GameState> gespielte_stellungen(int deals) {
-    std::vector<GameState> stellungen;
-    for (int d = 1; d <= deals; ++d) {
-        SeededRandom zufall(static_cast<std::uint32_t>(d));
-        GameState s;
-        erster_deal(s, zufall);
-        s.am_zug = d % 2 == 0 ? 1 : 2;
-        while (true) {
-            stellungen.push_back(s);
-            const SearchResult w = gierige_wahl(s);
-            s.feld(w.spalte, w.zeile) = 0;
-            s.spalte = w.spalte;
-            s.zeile = w.zeile;
-            if (s.am_zug == 1 ? spalte_leer(s, s.spalte) : zeile_leer(s, s.zeile)) {
-                break;
-            }
-            s.am_zug = 3 - s.am_zug;
-        }
-    }
-    return stellungen;
-}
 
 // One move of a computer opponent, the mean over the positions of 20 seeded games
 // (tessarin_opponent_figures gives the spread: median, 99th percentile, slowest).

@@ -4,6 +4,7 @@
 
 #include "rules/rules.h"
 #include "tests/rules/support/board_text.h"
+#include "tests/rules/support/played_positions.h"
 #include "tests/rules/support/scripted_random.h"
 
 #include <algorithm>
@@ -56,30 +57,6 @@ int ausspielen_nach(GameState s, int c, int r) {
     s.zeile = r;
     s.am_zug = 3 - s.am_zug;
     return stein - ausspielen(s);
-}
-
-// Positions from seeded games of greedy against greedy: every position where a player is to
-// move, each with one of its takes played, for `deals` deals.
-std::vector<GameState> gespielte_stellungen(int deals) {
-    std::vector<GameState> stellungen;
-    for (int d = 1; d <= deals; ++d) {
-        SeededRandom zufall(static_cast<std::uint32_t>(d));
-        GameState s;
-        erster_deal(s, zufall);
-        s.am_zug = d % 2 == 0 ? 1 : 2;
-        while (true) {
-            stellungen.push_back(s);
-            const SearchResult w = gierige_wahl(s);
-            s.feld(w.spalte, w.zeile) = 0;
-            s.spalte = w.spalte;
-            s.zeile = w.zeile;
-            if (s.am_zug == 1 ? spalte_leer(s, s.spalte) : zeile_leer(s, s.zeile)) {
-                break;
-            }
-            s.am_zug = 3 - s.am_zug;
-        }
-    }
-    return stellungen;
 }
 
 // The greedy rule's trap, player 2 to move in column 4: the 9 hands player 1 the 11 of its
