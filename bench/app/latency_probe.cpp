@@ -1,10 +1,12 @@
 // Time from a key going down to the frame that shows it, in the real program under a private
 // Xvfb (60 Hz pacing, as the program paces itself where the display reports no refresh rate):
 //
-//   tessarin_latency_probe [presses] [--program <tessarin>]
+//   tessarin_latency_probe [presses] [--program <tessarin>] [--runner <program>]...
 //
 // 100 presses of each kind unless told; the build's program unless another is given (an
-// earlier build, for figures before and after a change).
+// earlier build, for figures before and after a change). A runner goes before the program,
+// each --runner one word: `--runner bash --runner scripts/windows/wine-run.sh --program
+// <unpacked zip>/tessarin.exe` measures the Windows program under Wine.
 //
 // Game: two players; player 1's Right and Left go down by turns through XTest at random
 // moments against the pacing grid (400 ms, past the cool-down of 15 ticks, plus a random part
@@ -185,6 +187,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--program" && i + 1 < argc) {
             options.binary = argv[++i];
+        } else if (arg == "--runner" && i + 1 < argc) {
+            options.runner.emplace_back(argv[++i]);
         } else {
             presses = std::max(1, std::atoi(arg.c_str()));
         }
