@@ -3,9 +3,9 @@
 #include "platform/system/utf8_path.h"
 #include "platform/text/font_coverage_windows.h"
 #include "platform/text/font_locator_windows.h"
+#include "platform/text/font_names.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cwctype>
 #include <windows.h>
 
@@ -25,13 +25,6 @@ std::wstring_view trimmed(std::wstring_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool is_font_file(const fs::path& file) {
@@ -59,7 +52,7 @@ std::vector<fs::path> font_files_in(const fs::path& folder) {
 // The face of the file that a link names: the one of that family, else the first.
 const FaceCoverage* linked_face(const std::vector<FaceCoverage>& faces, const std::string& family) {
     const auto named = std::find_if(faces.begin(), faces.end(), [&](const FaceCoverage& face) {
-        return same_name(face.family, family);
+        return same_family_name(face.family, family);
     });
     if (named != faces.end()) {
         return &*named;

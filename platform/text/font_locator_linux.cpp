@@ -2,9 +2,9 @@
 // stand-ins of the common Windows families.
 
 #include "platform/text/font.h"
+#include "platform/text/font_names.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <string_view>
@@ -26,13 +26,6 @@ std::vector<std::string> families_of(FcPattern* pattern) {
         result.emplace_back(reinterpret_cast<const char*>(value));
     }
     return result;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 } // namespace
@@ -102,7 +95,7 @@ FontFile find_font_file(const std::string& family, bool bold) {
     const std::vector<std::string> matched = families_of(match.get());
     const bool related = std::any_of(matched.begin(), matched.end(), [&](const std::string& m) {
         return std::any_of(accepted.begin(), accepted.end(),
-                           [&](const std::string& a) { return same_name(a, m); });
+                           [&](const std::string& a) { return same_family_name(a, m); });
     });
     if (!related) {
         throw FontError("The font \"" + wanted +

@@ -1,10 +1,10 @@
 #include "platform/text/font_locator_web.h"
 
 #include "platform/system/utf8_path.h"
+#include "platform/text/font_names.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace tessarin::platform {
@@ -28,20 +28,13 @@ constexpr std::array kKnownFamilies{
                 "LiberationSans-Bold.ttf"},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
 FontFile find_font_file_in(const std::string& family, bool bold, const fs::path& folder) {
     const std::string wanted = family + (bold ? " bold" : "");
     const auto known =
         std::find_if(kKnownFamilies.begin(), kKnownFamilies.end(),
-                     [&](const KnownFamily& k) { return same_name(k.family, family); });
+                     [&](const KnownFamily& k) { return same_family_name(k.family, family); });
     if (known == kKnownFamilies.end()) {
         throw FontError("The font \"" + wanted +
                         "\" does not come with the program, nor a font that can stand in for it");
@@ -69,7 +62,7 @@ FontFile find_font_file(const std::string& family, bool bold) {
 FontFile find_any_font_file(const std::string& family, bool bold) {
     const bool known =
         std::any_of(kKnownFamilies.begin(), kKnownFamilies.end(),
-                    [&](const KnownFamily& k) { return same_name(k.family, family); });
+                    [&](const KnownFamily& k) { return same_family_name(k.family, family); });
     return find_font_file_in(known ? family : std::string(kKnownFamilies.front().family), bold,
                              program_data_folder());
 }

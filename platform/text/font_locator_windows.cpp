@@ -1,11 +1,11 @@
 #include "platform/text/font_locator_windows.h"
 
 #include "platform/system/utf8_path.h"
+#include "platform/text/font_names.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <windows.h>
 
@@ -31,13 +31,6 @@ constexpr std::array kKnownFamilies{
                 "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool is_file(const fs::path& file) {
     std::error_code ec;
     return fs::is_regular_file(file, ec);
@@ -59,7 +52,7 @@ FontFile find_font_file_in(const std::string& family, bool bold, const fs::path&
     const std::string wanted = family + (bold ? " bold" : "");
     const auto known =
         std::find_if(kKnownFamilies.begin(), kKnownFamilies.end(),
-                     [&](const KnownFamily& k) { return same_name(k.family, family); });
+                     [&](const KnownFamily& k) { return same_family_name(k.family, family); });
     if (known == kKnownFamilies.end()) {
         throw FontError("The font \"" + wanted +
                         "\" is not installed, nor a font that can stand in for it");
