@@ -1,0 +1,114 @@
+"""Steps of a game in the page that several tests take: the menu, the players' choice, the start,
+the board once settled, held keys, takes."""
+
+import time
+
+from devtools import wait_until
+from game_page import (GREEN, ONE, START, TWO, Board, Pictures, next_stone, require,
+                       ring_points)
+
+
+class Play:
+    def __init__(self, ctx, tap=False):
+        self.ctx = ctx
+        self.page = ctx.page
+        self.tab = ctx.tab
+        self.pictures = Pictures(ctx.options.pictures)
+        # Taps instead of clicks, on a touch screen.
+        self.point = self.page.tap if tap else self.page.click
+
+    def menu(self):
+        shown = self.page.wait_for_window("menu")
+        require(wait_until(lambda: self.page.pixels(shown, [(10, 10)])[0] == (255, 255, 255)),
+                "the menu was not drawn")
+        return shown
+
+    def choose(self, players):
+        """Clicks "1" or "2" on the shown menu; Start appears."""
+        shown = self.menu()
+        self.point(shown, ONE if players == 1 else TWO)
+        require(wait_until(lambda: self.page.pixels(shown, [(362, 370)])[0] == GREEN),
+                "Start did not appear after choosing %d player(s)" % players)
+        return shown
+
+    def start(self, shown):
+        """Clicks Start; the game screen's board once it shows the pointer."""
+        self.point(shown, START)
+        game = self.page.wait_for_window("game")
+        board = wait_until(lambda: self._board_with_pointer(game), deadline=20)
+        require(board, "the game screen shows no pointer")
+        return game, board
+
+    def _board_with_pointer(self, game):
+        board = self.board(game)
+        return board if board.pointer else None
+
+    def board(self, game, image=None):
+        return Board(image or self.page.frame(game), self.pictures)
+
+    def settled(self, game, frames=3):
+        """The board once the game has seen everything sent before the call: three frames
+        later (each frame comes from a tick after the one before; the pointer's pulse keeps
+        frames coming while a game runs)."""
+        first = self.page.frames()
+        require(wait_until(lambda: self.page.frames() >= first + frames),
+                "the game screen stopped drawing")
+        return self.board(game)
+
+    def pointer_among(self, game, cells):
+        """The cell of `cells` whose pointer ring shows, read from a few pixels."""
+        points = [p for cell in cells for p in ring_points(cell)]
+        seen = self.page.pixels(game, points)
+        for i, cell in enumerate(cells):
+            if all(p[0] == 255 and p[1] == 255 and p[2] >= 24 for p in seen[3 * i:3 * i + 3]):
+                return cell
+        return None
+
+    def hold(self, game, board, key, moves, press=None, release=None):
+        """Holds `key` until the pointer has moved `moves` times; the cells it was seen on and
+        when (monotonic seconds), the settled board after the release."""
+        press = press or (lambda: self.tab.key(key, True))
+        release = release or (lambda: self.tab.key(key, False))
+        along_row = key in ("Left", "Right")
+        c, r = board.pointer
+        line = [(i, r) if along_row else (c, i) for i in range(1, 9)]
+        seen = [(board.pointer, time.monotonic())]
+        press()
+        try:
+            def moved():
+                now = self.pointer_among(game, line)
+                if now is not None and now != seen[-1][0]:
+                    seen.append((now, time.monotonic()))
+                return len(seen) > moves
+            require(wait_until(moved, deadline=15, poll=0.005),
+                    "holding %s moved the pointer %d time(s), not %d" % (key, len(seen) - 1,
+                                                                          moves))
+        finally:
+            release()
+        return seen, self.settled(game)
+
+    def take(self, game, board, press=None, release=None):
+        """Holds Enter until the pointer's cell shows empty; the settled board after."""
+        press = press or (lambda: self.tab.key("Enter", True))
+        release = release or (lambda: self.tab.key("Enter", False))
+        cell = board.pointer
+        press()
+        try:
+            require(wait_until(lambda: self.board(game).value.get(cell) == 0),
+                    "the stone at %s was not taken" % (cell,))
+        finally:
+            release()
+        return self.settled(game)
+
+
+def check_held_moves(board, seen, key):
+    """A held key moves the pointer one stone at a time along its line, at once and then
+    after a cool-down of 15 ticks (a quarter of a second at 60 ticks a second): never two
+    moves within an eighth of a second."""
+    dc, dr = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}[key]
+    for i, ((before, t0), (after, t1)) in enumerate(zip(seen, seen[1:])):
+        require(after == next_stone(board, before, dc, dr),
+                "%s took the pointer from %s to %s, not one stone on" % (key, before, after))
+        # The first move comes with the press.
+        require(i == 0 or t1 - t0 >= 0.125,
+                "%s moved the pointer twice within %.0f ms" % (key, (t1 - t0) * 1000))
