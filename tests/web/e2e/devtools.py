@@ -303,6 +303,8 @@ class Tab:
             self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": ch})
 
     def click(self, x, y):
+        # SDL takes a click's place from the last motion: the mouse goes there first.
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent",
                       {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
