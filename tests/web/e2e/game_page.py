@@ -6,7 +6,7 @@ import base64
 import io
 import os
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 from devtools import DevToolsError, wait_until
 
@@ -160,16 +160,26 @@ class Pictures:
     board."""
 
     def __init__(self, folder):
-        self.stones = {}
+        self.stones = []
         for value in list(range(-11, 0)) + list(range(1, 12)):
             name = "stone_%s%d.bmp" % ("m" if value < 0 else "p", abs(value))
             image = Image.open(os.path.join(folder, name)).convert("RGB")
-            self.stones[_inner(image, 0, 0)] = value
+            self.stones.append((value, _inner(image, 0, 0)))
+
+    def stone(self, image, left, top):
+        """The value of the stone whose face the cell at (left, top) shows, None for none. The
+        page's SDL converts the pictures to the canvas's format and rounds some edge pixels
+        one level off: a face matches within two levels a channel."""
+        inner = _inner(image, left, top)
+        for value, face in self.stones:
+            if max(high for _, high in ImageChops.difference(inner, face).getextrema()) <= 2:
+                return value
+        return None
 
 
 def _inner(image, left, top):
     """The inside of a cell, within the pointer's ring."""
-    return image.crop((left + 8, top + 8, left + 52, top + 52)).tobytes()
+    return image.crop((left + 8, top + 8, left + 52, top + 52))
 
 
 class Board:
@@ -183,9 +193,9 @@ class Board:
         for c in range(1, 9):
             for r in range(1, 9):
                 x, y = c * CELL, r * CELL
-                inner = _inner(image, x, y)
-                if inner in pictures.stones:
-                    self.value[c, r] = pictures.stones[inner]
+                stone = pictures.stone(image, x, y)
+                if stone is not None:
+                    self.value[c, r] = stone
                 elif all(image.getpixel((x + dx, y + dy)) == BLACK
                          for dx in (10, 30, 49) for dy in (10, 30, 49)):
                     self.value[c, r] = 0

@@ -17,6 +17,7 @@ SCREEN = (1024, 768)
 
 def native_menu_frame(program):
     """The menu's 638 x 476 picture as the native program shows it at scale 1."""
+    program = os.path.abspath(program)
     folder = tempfile.mkdtemp(prefix="tessarin-native-menu-")
     server = program_run = None
     try:
