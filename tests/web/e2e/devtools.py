@@ -211,7 +211,9 @@ class Browser:
         return Tab(self, target_id, session)
 
     def new_tab(self, url="about:blank"):
-        target = self.call("Target.createTarget", {"url": url})["targetId"]
+        """A tab in the same window, in front: the others go to the background (hidden)."""
+        target = self.call("Target.createTarget",
+                           {"url": url, "newWindow": False, "background": False})["targetId"]
         return self.attach(target)
 
 

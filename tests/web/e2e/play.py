@@ -4,7 +4,7 @@ the board once settled, held keys, takes."""
 import time
 
 from devtools import wait_until
-from game_page import (GREEN, ONE, START, TWO, Board, Pictures, next_stone, require,
+from game_page import (GREEN, ONE, START, TWO, WHITE, Board, Pictures, next_stone, require,
                        ring_points)
 
 
@@ -18,9 +18,19 @@ class Play:
         self.point = self.page.tap if tap else self.page.click
 
     def menu(self):
-        shown = self.page.wait_for_window("menu")
-        require(wait_until(lambda: self.page.pixels(shown, [(10, 10)])[0] == (255, 255, 255)),
-                "the menu was not drawn")
+        """The start menu once drawn. The browser blocks the home page's tab, which the
+        program opens with the menu, so the error box that says so comes first: Enter closes
+        it."""
+        def drawn():
+            shown = self.page.shown()
+            if shown.window == "menu":
+                if self.page.pixels(shown, [(10, 10)])[0] == WHITE:
+                    return shown
+            elif shown.info is not None and shown.window is None:
+                self.tab.press("Enter")
+            return None
+        shown = wait_until(drawn, deadline=30, poll=0.1)
+        require(shown, "the start menu did not show (the canvas: %s)" % self.page.shown().info)
         return shown
 
     def choose(self, players):

@@ -68,7 +68,8 @@ def main(cases):
         if log:
             os.makedirs(options.out, exist_ok=True)
         try:
-            with Browser(log_path=log) as browser:
+            with Browser(log_path=log,
+                         extra_args=getattr(table[name], "browser_args", ())) as browser:
                 options_touch = getattr(table[name], "touch", False)
                 tab, page = open_game(browser, site, touch=options_touch)
                 context = Context(options, site, browser, tab, page, name)
@@ -100,3 +101,11 @@ def touch_case(function):
     """Marks a case that runs on a touch screen (touch events, the page's touch controls)."""
     function.touch = True
     return function
+
+
+def browser_args(*args):
+    """Marks a case that starts the browser with these command-line switches."""
+    def mark(function):
+        function.browser_args = args
+        return function
+    return mark

@@ -10,27 +10,44 @@ from game_page import require
 from play import Play
 
 
-def home_page_tab(ctx):
-    """With the start menu the home page opens in a new tab; closed again, the game's tab in
-    front, the menu answers."""
+def error_box_shows(ctx):
+    """The canvas shows a picture that is neither the menu nor the game screen: the error box
+    about the blocked tab."""
+    shown = wait_until(lambda: ctx.page.shown().info and ctx.page.shown(), deadline=30)
+    return shown and shown.window is None
+
+
+def home_page_blocked(ctx):
+    """A browser that blocks the home page's tab: the error box says so; Enter closes it and
+    the start menu answers."""
     if not ctx.options.home_page:
         raise runner.Skip("the program was built without a home page")
-    play = Play(ctx)
+    require(error_box_shows(ctx), "no error box about the blocked tab")
+    ctx.save(ctx.tab.screenshot(), "error-box")
+    Play(ctx).choose(2)
+
+
+@runner.browser_args("--disable-popup-blocking")
+def home_page_tab(ctx):
+    """A browser that lets the page open tabs: the home page opens in a new tab with the start
+    menu; closed again, the game's tab in front, the menu answers."""
+    if not ctx.options.home_page:
+        raise runner.Skip("the program was built without a home page")
     opened = ctx.browser.wait_event(
         lambda e: e.get("method") == "Target.targetCreated"
         and e["params"]["targetInfo"]["type"] == "page"
         and e["params"]["targetInfo"]["targetId"] != ctx.tab.target_id, timeout=30)
     require(opened, "no new tab opened")
     target = opened["params"]["targetInfo"]["targetId"]
-    # The address arrives once the tab has started loading it.
+    # The address shows once the tab has started loading it.
     url = wait_until(lambda: next((t["url"] for t in ctx.browser.targets()
-                                   if t["targetId"] == target and t["url"] != "about:blank"
-                                   and t["url"]), None))
-    require(url and url.endswith(ctx.options.home_page),
-            "the new tab shows %r, not the home page %r" % (url, ctx.options.home_page))
+                                   if t["targetId"] == target and t["url"]
+                                   and t["url"] != "about:blank"), None))
+    require(url == ctx.site.url + ctx.options.home_page,
+            "the new tab shows %r, not the home page beside the game's page" % url)
     ctx.browser.call("Target.closeTarget", {"targetId": target})
     ctx.tab.bring_to_front()
-    play.choose(2)
+    Play(ctx).choose(2)
 
 
 def hidden_tab_stops_ticks(ctx):
@@ -39,6 +56,8 @@ def hidden_tab_stops_ticks(ctx):
     play = Play(ctx)
     game, board = play.start(play.choose(2))
     before = play.settled(game)
+    # A page that emulates having the focus counts as shown.
+    ctx.tab.call("Emulation.setFocusEmulationEnabled", {"enabled": False})
     other = ctx.browser.new_tab()
     ctx.browser.call("Target.activateTarget", {"targetId": other.target_id})
     require(wait_until(lambda: ctx.tab.evaluate("document.visibilityState") == "hidden"),
@@ -48,6 +67,7 @@ def hidden_tab_stops_ticks(ctx):
             "the hidden tab went on drawing (%d frames)" % (ctx.page.frames() - frames))
     other.close()
     ctx.tab.bring_to_front()
+    ctx.tab.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
     require(wait_until(lambda: ctx.tab.evaluate("document.visibilityState") == "visible"),
             "the game's tab did not come back")
     after = play.settled(game)
@@ -57,6 +77,7 @@ def hidden_tab_stops_ticks(ctx):
 
 
 CASES = [
+    ("home_page_blocked", home_page_blocked),
     ("home_page_tab", home_page_tab),
     ("hidden_tab_stops_ticks", hidden_tab_stops_ticks),
 ]
