@@ -11,7 +11,8 @@
 
 Run it with Debian's Python (its websocket and PIL modules) on a web build with the
 benchmarks (bash scripts/web/test.sh makes one). The home page's pop-up is blocked in the
-headless browser, so the game first shows its error box; Enter closes it."""
+headless browser, so the game first shows its error box; Enter closes it. For the time to the
+first frame the browser allows pop-ups, so that the menu is the first picture."""
 
 import argparse
 import gzip
@@ -66,9 +67,11 @@ def to_menu(tab, page):
 
 
 def first_frames(site_url, starts):
-    print("\ntime to the first frame of the start menu (ms from the page's start)")
+    # Pop-ups allowed: the home page's tab opens, and the menu is the first picture.
+    print("\ntime to the first frame of the start menu (ms from the page's start; pop-ups "
+          "allowed)")
     for run in range(starts):
-        with Browser() as browser:
+        with Browser(extra_args=["--disable-popup-blocking"]) as browser:
             tab, page = open_page(browser, site_url)
             stats = wait_until(lambda: (page.stats() or {}).get("firstMenuFrame"), deadline=60)
             first = page.stats()

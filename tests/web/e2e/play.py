@@ -75,20 +75,25 @@ class Play:
         return None
 
     def hold(self, game, board, key, moves, press=None, release=None):
-        """Holds `key` until the pointer has moved `moves` times; the cells it was seen on and
-        when (monotonic seconds), the settled board after the release."""
+        """Holds `key` until the pointer has moved `moves` times; the cells it was seen on,
+        each with the times (monotonic seconds) of the last look that did not see it there yet
+        and of the first that did; and the settled board after the release."""
         press = press or (lambda: self.tab.key(key, True))
         release = release or (lambda: self.tab.key(key, False))
         along_row = key in ("Left", "Right")
         c, r = board.pointer
         line = [(i, r) if along_row else (c, i) for i in range(1, 9)]
-        seen = [(board.pointer, time.monotonic())]
+        looked = time.monotonic()
+        seen = [(board.pointer, looked, looked)]
         press()
         try:
             def moved():
+                nonlocal looked
                 now = self.pointer_among(game, line)
+                when = time.monotonic()
                 if now is not None and now != seen[-1][0]:
-                    seen.append((now, time.monotonic()))
+                    seen.append((now, looked, when))
+                looked = when
                 return len(seen) > moves
             require(wait_until(moved, deadline=15, poll=0.005),
                     "holding %s moved the pointer %d time(s), not %d" % (key, len(seen) - 1,
@@ -111,14 +116,29 @@ class Play:
         return self.settled(game)
 
 
+def stones_between(board, start, end, dc, dr):
+    """How many moves in direction (dc, dr) take the pointer from `start` to `end`; 0 when
+    none do."""
+    cell = start
+    for moves in range(1, 9):
+        cell = next_stone(board, cell, dc, dr)
+        if cell == end:
+            return moves
+    return 0
+
+
 def check_held_moves(board, seen, key):
-    """A held key moves the pointer one stone at a time along its line, at once and then
-    after a cool-down of 15 ticks (a quarter of a second at 60 ticks a second): never two
-    moves within an eighth of a second."""
+    """A held key moves the pointer along its line in its direction, at once and then once
+    after every cool-down of 15 ticks (a quarter of a second at 60 ticks a second). The moves
+    between two looks happened at most from the look before the first to the look after the
+    last: that span must hold an eighth of a second for each cool-down between them (a slow
+    machine only makes it longer)."""
     dc, dr = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}[key]
-    for i, ((before, t0), (after, t1)) in enumerate(zip(seen, seen[1:])):
-        require(after == next_stone(board, before, dc, dr),
-                "%s took the pointer from %s to %s, not one stone on" % (key, before, after))
+    for i, (before, after) in enumerate(zip(seen, seen[1:])):
+        moves = stones_between(board, before[0], after[0], dc, dr)
+        require(moves > 0, "%s took the pointer from %s to %s" % (key, before[0], after[0]))
         # The first move comes with the press.
-        require(i == 0 or t1 - t0 >= 0.125,
-                "%s moved the pointer twice within %.0f ms" % (key, (t1 - t0) * 1000))
+        cool_downs = moves - 1 if i == 0 else moves
+        longest = after[2] - before[1]
+        require(longest >= 0.125 * cool_downs,
+                "%s moved the pointer %d stone(s) within %.0f ms" % (key, moves, longest * 1000))

@@ -43,8 +43,10 @@ def home_page_tab(ctx):
     url = wait_until(lambda: next((t["url"] for t in ctx.browser.targets()
                                    if t["targetId"] == target and t["url"]
                                    and t["url"] != "about:blank"), None))
-    require(url == ctx.site.url + ctx.options.home_page,
-            "the new tab shows %r, not the home page beside the game's page" % url)
+    # A page of the program's own lies beside the game's page; a full address stays as it is.
+    home = ctx.options.home_page
+    want = home if "://" in home else ctx.site.url + home
+    require(url == want, "the new tab shows %r, not the home page %r" % (url, want))
     ctx.browser.call("Target.closeTarget", {"targetId": target})
     ctx.tab.bring_to_front()
     Play(ctx).choose(2)
