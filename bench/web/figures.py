@@ -101,9 +101,16 @@ def cpu(site_url, bare_url, seconds):
     print("\nCPU of all the browser's processes over %g s (%% of one core)" % seconds)
     rows = []
     with Browser() as browser:
-        tab, page = open_page(browser, site_url)
+        tab, page = open_page(browser, "about:blank")
+        rows.append(("about:blank", cpu_over(browser, seconds)))
+        page.url = site_url
+        page.open()
         menu = to_menu(tab, page)
+        # The browser's compiler and caches settle after the start.
+        time.sleep(3)
+        frames = page.frames()
         rows.append(("start menu", cpu_over(browser, seconds)))
+        menu_frames = page.frames() - frames
 
         page.click(menu, ONE)
         wait_until(lambda: page.pixels(menu, [(362, 370)])[0] == GREEN)
@@ -117,12 +124,10 @@ def cpu(site_url, bare_url, seconds):
         browser.call("Target.activateTarget", {"targetId": other.target_id})
         wait_until(lambda: tab.evaluate("document.visibilityState") == "hidden")
         rows.append(("game tab hidden", cpu_over(browser, seconds)))
-        other.close()
+        # The tab in front shows the bare loop; the game's goes.
         tab.close()
-
-        bare = browser.new_tab()
-        bare.set_viewport(1024, 768)
-        bare_page = GamePage(bare, bare_url)
+        other.set_viewport(1024, 768)
+        bare_page = GamePage(other, bare_url)
         bare_page.open()
         wait_until(lambda: bare_page.frames() > 0, deadline=60)
         frames = bare_page.frames()
@@ -130,10 +135,10 @@ def cpu(site_url, bare_url, seconds):
         bare_frames = bare_page.frames() - frames
     for name, value in rows:
         print("  %-24s %6.1f %%" % (name, value))
-    print("  frames drawn: playing %d, bare loop %d (in %g s each)"
-          % (played_frames, bare_frames, seconds))
-    playing = rows[1][1]
-    loop = rows[3][1]
+    print("  frames drawn: start menu %d, playing %d, bare loop %d (in %g s each)"
+          % (menu_frames, played_frames, bare_frames, seconds))
+    playing = rows[2][1]
+    loop = rows[4][1]
     if loop > 0:
         print("  playing / bare loop: %.2f" % (playing / loop))
 

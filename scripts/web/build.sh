@@ -5,8 +5,9 @@
 # data (tessarin.data); scripts/web/serve.sh serves it. Installs the packages it needs of scripts/packages.txt that are missing, builds the
 # libraries (scripts/web/deps.sh, cached), draws the picture set with a native build of the
 # generator (build-web-host/) and builds with emscripten (build-web/).
-# TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, and the native program,
-# whose start menu the browser tests compare with the page's (scripts/web/test.sh).
+# TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, the native program,
+# whose start menu the browser tests compare with the page's (scripts/web/test.sh), and the bare
+# SDL loop the browser's figures measure beside the game (bench/web/).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 tests=${TESSARIN_WEB_TESTS:-OFF}
