@@ -61,6 +61,12 @@ EM_JS(void, watch_the_page, (), {
     if (stage && typeof ResizeObserver !== "undefined") {
         new ResizeObserver(changed).observe(stage);
     }
+    // The pixel ratio changes without a resize (the browser's zoom, another screen).
+    const watchRatio = () => {
+        matchMedia("(resolution: " + window.devicePixelRatio + "dppx)")
+            .addEventListener("change", () => { changed(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
 });
 
 EM_JS(void, request_page_fullscreen, (int on), {
