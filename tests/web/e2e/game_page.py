@@ -8,7 +8,7 @@ import os
 
 from PIL import Image, ImageChops
 
-from devtools import DevToolsError, wait_until
+from devtools import wait_until
 
 MENU_SIZE = (638, 476)
 GAME_SIZE = (800, 600)
@@ -20,11 +20,10 @@ LIME = (0, 255, 0)
 RED = (255, 0, 0)
 FRONT_FACE = (0, 255, 16)
 
-# The menu's places (its own pixels): the player counts, the name fields, Start.
+# The menu's places (its own pixels): the player counts, name 1's field, Start.
 ONE = (320, 264)
 TWO = (344, 264)
 NAME1 = (360, 288)
-NAME2 = (360, 312)
 START = (388, 378)
 # The game screen's close mark.
 CLOSE_MARK = (785, 15)
@@ -257,5 +256,3 @@ def require(condition, message):
     if not condition:
         raise Failure(message)
 
-
-__all__ = ["GamePage", "Pictures", "Board", "Shown", "DevToolsError"]

@@ -7,7 +7,7 @@ import sys
 
 import runner
 from devtools import wait_until
-from game_page import FRONT_FACE, label_colours, next_stone, require
+from game_page import CLOSE_MARK, FRONT_FACE, label_colours, next_stone, require
 from native_menu import native_menu_frame
 from play import Play, check_held_moves
 
@@ -48,8 +48,6 @@ def two_players(ctx):
     ctx.tab.type_text("Zoë")
     ctx.tab.press("Tab")  # to name 2, its text selected
     ctx.tab.type_text("Αλέξης")
-    menu_image = ctx.page.frame(menu)
-    ctx.save(menu_image, "names")
     game, board = play.start(menu)
     ctx.save(ctx.page.frame(game), "dealt")
 
@@ -129,7 +127,7 @@ def close_mark_and_play_again(ctx):
     play = Play(ctx)
     menu = play.choose(2)
     game, _ = play.start(menu)
-    ctx.page.click(game, (785, 15))
+    ctx.page.click(game, CLOSE_MARK)
     ended = wait_until(lambda: ctx.tab.evaluate(
         "(() => { const e = document.getElementById('again');"
         " return !!e && e.offsetParent !== null; })()"))
