@@ -1,12 +1,13 @@
 #include "platform/loop/application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <emscripten.h>
 
-// The loop in the browser. A page may not block: the browser calls one frame of the loop at
-// each display refresh (requestAnimationFrame) and the loop returns to it in between, so
-// sleeping returns at once and the frames set the pace. Under node (the unit tests) there is
-// no page to return to, and the loop runs as on the desktop.
+// The loop in the browser. A page may not block: the browser calls one frame of the loop when
+// the next tick is due (a timer, at least every 16 ms for the events) and the loop returns to it
+// in between, so sleeping returns at once and the frames set the pace. Under node (the unit tests)
+// there is no page to return to, and the loop runs as on the desktop.
 
 namespace tessarin::platform {
 
@@ -34,6 +35,22 @@ EM_JS(int, page_was_hidden, (), {
     return hidden ? 1 : 0;
 });
 
+// Calls tessarin_page_shown when the hidden page shows again.
+EM_JS(void, call_back_when_shown, (), {
+    if (!Module["tessarinShownWatch"]) {
+        Module["tessarinShownWatch"] = true;
+        document.addEventListener("visibilitychange", () => {
+            if (!document.hidden) {
+                Module["_tessarin_page_shown"]();
+            }
+        });
+    }
+});
+
+EM_JS(int, page_is_hidden, (), {
+    return document.hidden ? 1 : 0;
+});
+
 // The page learns that the program has ended (and may offer to start it again).
 EM_JS(void, tell_the_page_the_program_ended, (int exit_status), {
     if (Module["onProgramEnd"]) {
@@ -42,12 +59,33 @@ EM_JS(void, tell_the_page_the_program_ended, (int exit_status), {
 });
 // clang-format on
 
-// A display's refresh comes a little early or late against the ticks' own grid: a tick due
-// within this much counts as due at this refresh, so a 60 Hz display ticks at every refresh and
-// a faster one at every refresh that comes up to the grid's next slot.
-constexpr std::chrono::milliseconds kRefreshSlack{4};
+// The browser's timer fires a little early or late: a tick due within this much runs now.
+constexpr std::chrono::milliseconds kSlack{2};
+// The longest the loop leaves the events waiting: they are handled at least once a display
+// refresh at 60 Hz, as if the loop ran at each refresh.
+constexpr std::chrono::milliseconds kLongestWait{16};
+
+// The next frame of the loop in `wait` (at most kLongestWait). A timer rather than the display's
+// refresh (requestAnimationFrame): the ticks keep their own 60 Hz grid either way, and a page
+// that asks for every refresh keeps the browser drawing at each one, which costs about 10 % of
+// a core with nothing to show.
+void wake_in(std::chrono::milliseconds wait) {
+    const auto ms =
+        std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, kLongestWait.count());
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(ms));
+}
+
+bool paused_while_hidden = false;
 
 } // namespace
+
+// The page shows again: the loop goes on (the first frame counts the time hidden as inactive).
+extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_shown() {
+    if (paused_while_hidden) {
+        paused_while_hidden = false;
+        emscripten_resume_main_loop();
+    }
+}
 
 void SteadyClock::sleep_until(time_point) {}
 
@@ -65,11 +103,20 @@ void Application::frame() {
         tell_the_page_the_program_ended(exit_status_);
         return;
     }
-    if (page_was_hidden() != 0 || !ticking()) {
+    if (page_is_hidden() != 0) {
+        // Nothing to do until the page shows again: no frames at all meanwhile.
         was_ticking_ = false;
+        paused_while_hidden = true;
+        call_back_when_shown();
+        emscripten_pause_main_loop();
         return;
     }
-    const Clock::time_point now = clock_.now();
+    if (page_was_hidden() != 0 || !ticking()) {
+        was_ticking_ = false;
+        wake_in(kLongestWait);
+        return;
+    }
+    Clock::time_point now = clock_.now();
     if (!was_ticking_) {
         // Time spent inactive does not count: the first tick after it sees a lag of 1.
         was_ticking_ = true;
@@ -78,11 +125,14 @@ void Application::frame() {
     }
     // A tick that presents asks for its frame's slot (set_next_tick): the ticks keep the
     // presenter's pace whatever the display's refresh rate.
-    const Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
-    if (now + kRefreshSlack >= due) {
+    Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
+    if (now + kSlack >= due) {
         next_tick_.reset();
         run_tick();
+        now = clock_.now();
+        due = next_tick_.value_or(last_tick_ + interval_);
     }
+    wake_in(std::chrono::floor<std::chrono::milliseconds>(due - now));
 }
 
 int Application::run() {
