@@ -167,8 +167,9 @@ class Pictures:
 
     def stone(self, image, left, top):
         """The value of the stone whose face the cell at (left, top) shows, None for none. The
-        page's SDL converts the pictures to the canvas's format and rounds some edge pixels
-        one level off: a face matches within two levels a channel."""
+        program widens the pictures' 5- and 6-bit levels by repeating their bits (31 -> 255,
+        22 -> 181), PIL by v * 255 / 31 (22 -> 180): a face matches within two levels a
+        channel."""
         inner = _inner(image, left, top)
         for value, face in self.stones:
             if max(high for _, high in ImageChops.difference(inner, face).getextrema()) <= 2:
