@@ -158,10 +158,6 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
-#ifdef __EMSCRIPTEN__
-    // Without a shaper they show as the box where the face lacks them.
-    GTEST_SKIP() << "SDL_ttf for the browser is built without HarfBuzz";
-#endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
     const std::string selector = "\xEF\xB8\x8F";
