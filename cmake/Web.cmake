@@ -31,6 +31,55 @@ foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
 endforeach()
 set(TESSARIN_STAND_IN_FONT_LICENSE /usr/share/doc/fonts-liberation2/copyright CACHE FILEPATH
     "Licence of the fonts in the program's data")
+# Faces for the characters the stand-in lacks (Arabic, Chinese, emoji ...): the ones the Linux
+# tests draw with, and a face of black-and-white emoji. They lie beside the program on the site (fonts/), and the program fetches one
+# when a name first needs it, so that a first visit does not load them; the list of the
+# characters each has (read from the files with fc-query) comes in the program's data.
+set(TESSARIN_FALLBACK_FONTS
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+    CACHE STRING "Font files of the faces fetched for the characters the stand-in fonts lack, in order")
+set(TESSARIN_FALLBACK_FONT_LICENSES
+    /usr/share/doc/fonts-dejavu-core/copyright@DejaVu.txt
+    /usr/share/doc/fonts-wqy-microhei/copyright@WenQuanYi-Micro-Hei.txt
+    /usr/share/doc/fonts-symbola/copyright@Symbola.txt
+    CACHE STRING "Licences of the fallback faces (file@name in the site's licences folder)")
+find_program(TESSARIN_FC_QUERY fc-query REQUIRED)
+set(TESSARIN_FALLBACK_FACE_LIST ${PROJECT_BINARY_DIR}/fonts/faces.txt)
+set(face_list "# file, face index, bold, the characters it has (hexadecimal ranges)\n")
+foreach(font IN LISTS TESSARIN_FALLBACK_FONTS)
+    if(NOT EXISTS ${font})
+        message(FATAL_ERROR "Fallback font ${font} not found (scripts/packages.txt, web)")
+    endif()
+    execute_process(COMMAND ${TESSARIN_FC_QUERY} --index 0 --format "%{weight} %{charset}" ${font}
+        OUTPUT_VARIABLE face RESULT_VARIABLE failed)
+    if(failed OR NOT face MATCHES "^([0-9.]+) (.+)$")
+        message(FATAL_ERROR "fc-query cannot read ${font}")
+    endif()
+    set(bold 0)
+    if(CMAKE_MATCH_1 GREATER_EQUAL 180) # fontconfig's demibold and heavier
+        set(bold 1)
+    endif()
+    get_filename_component(name ${font} NAME)
+    string(APPEND face_list "${name} 0 ${bold} ${CMAKE_MATCH_2}\n")
+endforeach()
+file(WRITE ${TESSARIN_FALLBACK_FACE_LIST} "${face_list}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSARIN_FALLBACK_FONTS})
+foreach(item IN LISTS TESSARIN_FALLBACK_FONT_LICENSES)
+    string(REPLACE "@" ";" item ${item})
+    list(GET item 0 file)
+    list(GET item 1 name)
+    install(FILES ${file} DESTINATION licenses RENAME ${name})
+endforeach()
+
+# The fallback faces and their list in `folder`/fonts, as the site lays them out.
+function(tessarin_copy_fallback_faces folder)
+    file(COPY ${TESSARIN_FALLBACK_FONTS} ${TESSARIN_FALLBACK_FACE_LIST}
+         DESTINATION ${folder}/fonts)
+endfunction()
+
 set(TESSARIN_WEB_LICENSES "" CACHE PATH
     "Folder of the licences of the libraries linked into the program (one folder each)")
 
