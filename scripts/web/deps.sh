@@ -63,10 +63,13 @@ sdl2_opts=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DS
 # itself is built without HarfBuzz, so the two do not depend on each other. The include folder
 # is given here: HarfBuzz's build reads it before it sets its default, and would export an
 # include path of "/harfbuzz". The program has no threads: no locks (HB_NO_MT), and no
-# Threads::Threads in what the installed HarfBuzz asks its users to link.
+# Threads::Threads in what the installed HarfBuzz asks its users to link. Built small: HB_LEAN
+# leaves out what SDL_ttf never asks for (drawing, colour, variations, vertical text, CFF
+# outlines: FreeType reads the glyphs), and -Os, as shaping a name of a few letters needs no
+# speed; the program's download is 90 KB smaller compressed that way, its names drawn the same.
 harfbuzz_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF
     -DHB_BUILD_UTILS=OFF -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON
-    -DCMAKE_CXX_FLAGS=-DHB_NO_MT)
+    "-DCMAKE_CXX_FLAGS=-DHB_NO_MT -DHB_LEAN" -DCMAKE_BUILD_TYPE=MinSizeRel)
 ttf_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
     -DSDL2TTF_SAMPLES=OFF)
 # The tests throw and catch; without threads GoogleTest's own locks are off.
