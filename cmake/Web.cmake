@@ -32,15 +32,17 @@ endforeach()
 set(TESSARIN_STAND_IN_FONT_LICENSE /usr/share/doc/fonts-liberation2/copyright CACHE FILEPATH
     "Licence of the fonts in the program's data")
 # Faces for the characters the stand-in lacks (Arabic, Chinese, emoji ...): the ones the Linux
-# tests draw with, and a face of black-and-white emoji. They lie beside the program on the site (fonts/), and the program fetches one
-# when a name first needs it, so that a first visit does not load them; the list of the
-# characters each has (read from the files with fc-query) comes in the program's data.
+# tests draw with, and a face of black-and-white emoji (FreeType is built without PNG, so colour
+# emoji faces cannot be drawn). They lie beside the program on the site (fonts/), and the program
+# fetches one when a name first needs it, so that a first visit does not load them; the list of
+# the characters each has (read from the files with fc-query) comes in the program's data.
 set(TESSARIN_FALLBACK_FONTS
     /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
     /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
     /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
-    CACHE STRING "Font files of the faces fetched for the characters the stand-in fonts lack, in order")
+    CACHE STRING
+    "Font files of the faces fetched for the characters the stand-in fonts lack, in order")
 set(TESSARIN_FALLBACK_FONT_LICENSES
     /usr/share/doc/fonts-dejavu-core/copyright@DejaVu.txt
     /usr/share/doc/fonts-wqy-microhei/copyright@WenQuanYi-Micro-Hei.txt
@@ -74,7 +76,8 @@ foreach(item IN LISTS TESSARIN_FALLBACK_FONT_LICENSES)
     install(FILES ${file} DESTINATION licenses RENAME ${name})
 endforeach()
 
-# The fallback faces and their list in `folder`/fonts, as the site lays them out.
+# The fallback faces and their list in `folder`/fonts: where the program looks for them, the
+# faces as if fetched already.
 function(tessarin_copy_fallback_faces folder)
     file(COPY ${TESSARIN_FALLBACK_FONTS} ${TESSARIN_FALLBACK_FACE_LIST}
          DESTINATION ${folder}/fonts)
