@@ -1,5 +1,5 @@
-#include "platform/text/font_face_list_web.h"
-#include "platform/text/font_fallback.h"
+#include "platform/text/font_fallback_web.h"
+
 #include "platform/text/font_locator_web.h"
 
 #include <emscripten.h>
@@ -50,23 +50,10 @@ constexpr const char* kFacesFolder = "fonts";
 constexpr const char* kFaceList = "faces.txt";
 constexpr std::size_t kEnough = 3; // a few candidates, should one fail to open
 
-// The list, read once for the whole program.
-const std::vector<ListedFace>& listed_faces() {
-    static const std::vector<ListedFace> faces = [] {
-        std::ifstream in(program_data_folder() / kFacesFolder / kFaceList);
-        return parse_face_list(in);
-    }();
-    return faces;
-}
-
-// The face's file in the page's file system, fetched from the site the first time a character
-// needs it. A file that could not be fetched is not asked for again.
-bool face_file_at_hand(const ListedFace& face, const fs::path& path) {
+// The face's file, fetched from the site. A file that could not be fetched is not asked for
+// again.
+bool fetched(const ListedFace& face, const fs::path& path) {
     static std::set<std::string> failed;
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
-        return true;
-    }
     if (failed.count(face.file) != 0) {
         return false;
     }
@@ -78,20 +65,17 @@ bool face_file_at_hand(const ListedFace& face, const fs::path& path) {
     return true;
 }
 
-// Only the first face that has a character is fetched; the others are offered when they are at
-// hand already (fetched for another character).
 class SiteFallback final : public FontFallback {
 public:
-    explicit SiteFallback(bool bold) : bold_(bold) {}
+    SiteFallback(std::shared_ptr<const std::vector<ListedFace>> faces, fs::path folder, bool bold)
+        : faces_(std::move(faces)), folder_(std::move(folder)), bold_(bold) {}
 
     std::vector<FallbackFace> faces_for(char32_t character) override {
         std::vector<FallbackFace> found;
-        const fs::path folder = program_data_folder() / kFacesFolder;
-        for (const ListedFace* face : faces_with(listed_faces(), character, bold_, kEnough)) {
-            const fs::path path = folder / face->file;
+        for (const ListedFace* face : faces_with(*faces_, character, bold_, kEnough)) {
+            const fs::path path = folder_ / face->file;
             std::error_code ec;
-            const bool present = fs::is_regular_file(path, ec);
-            if (present || (found.empty() && face_file_at_hand(*face, path))) {
+            if (fs::is_regular_file(path, ec) || (found.empty() && fetched(*face, path))) {
                 found.push_back({path, face->index, face->bold});
             }
         }
@@ -99,13 +83,26 @@ public:
     }
 
 private:
+    std::shared_ptr<const std::vector<ListedFace>> faces_;
+    fs::path folder_;
     bool bold_;
 };
 
 } // namespace
 
+std::unique_ptr<FontFallback>
+make_site_font_fallback(std::shared_ptr<const std::vector<ListedFace>> faces, fs::path folder,
+                        bool bold) {
+    return std::make_unique<SiteFallback>(std::move(faces), std::move(folder), bold);
+}
+
+// The list is read once for the whole program.
 std::unique_ptr<FontFallback> make_font_fallback(const std::string&, bool bold) {
-    return std::make_unique<SiteFallback>(bold);
+    static const auto faces = [] {
+        std::ifstream in(program_data_folder() / kFacesFolder / kFaceList);
+        return std::make_shared<const std::vector<ListedFace>>(parse_face_list(in));
+    }();
+    return make_site_font_fallback(faces, program_data_folder() / kFacesFolder, bold);
 }
 
 } // namespace tessarin::platform

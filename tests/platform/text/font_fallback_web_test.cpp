@@ -1,8 +1,12 @@
 #include "platform/text/font_face_list_web.h"
-#include "platform/text/font_fallback.h"
+#include "platform/text/font_fallback_web.h"
 #include "platform/text/font_locator_web.h"
+#include "tests/support/scratch.h"
 
+#include <emscripten.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
 namespace tessarin::platform {
@@ -92,6 +96,118 @@ TEST(WebFontFallback, OffersTheSitesFacesThatHaveTheCharacter) {
     ASSERT_FALSE(smile.empty());
     EXPECT_EQ(smile[0].path, fonts / "Symbola_hint.ttf");
     EXPECT_TRUE(regular->faces_for(0x0378).empty());
+}
+
+std::string bytes_of(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The browser's synchronous request, as node has none: it answers the address ".../fonts/<name>"
+// with the file <name> of the folder, as text of the charset x-user-defined the way a browser
+// gives it (bytes from 0x80 up become U+F780 up), or with 404. It takes only synchronous
+// requests in that charset and keeps the addresses asked for.
+// clang-format off
+EM_JS(void, start_fake_site, (const char* served_folder), {
+    var fs = require("fs");
+    var folder = UTF8ToString(served_folder);
+    globalThis.siteRequests = [];
+    globalThis.XMLHttpRequest = function() {
+        this.open = function(method, address, asynchronous) {
+            this.address = method === "GET" && asynchronous === false ? address : "";
+        };
+        this.overrideMimeType = function(type) { this.type = type; };
+        this.send = function() {
+            siteRequests.push(this.address);
+            var at = this.address.lastIndexOf("/fonts/");
+            var name = at < 0 ? "" : this.address.substring(at + 7);
+            var file = folder + "/" + name;
+            if (this.type !== "text/plain; charset=x-user-defined" || name === "" ||
+                !fs.existsSync(file)) {
+                this.status = 404;
+                this.responseText = "";
+                return;
+            }
+            var bytes = fs.readFileSync(file);
+            var text = "";
+            for (var i = 0; i < bytes.length; i += 8192) {
+                var part = Array.from(bytes.subarray(i, i + 8192), function(b) {
+                    return b < 0x80 ? b : b + 0xF700;
+                });
+                text += String.fromCharCode.apply(null, part);
+            }
+            this.status = 200;
+            this.responseText = text;
+        };
+    };
+});
+EM_JS(void, stop_fake_site, (), {
+    delete globalThis.XMLHttpRequest;
+});
+EM_JS(int, fake_site_requests, (), {
+    return siteRequests.length;
+});
+EM_JS(int, fake_site_requests_for, (const char* address_end), {
+    var end = UTF8ToString(address_end);
+    return siteRequests.filter(function(address) { return address.endsWith(end); }).length;
+});
+// clang-format on
+
+class FakeSite {
+public:
+    explicit FakeSite(const std::filesystem::path& folder) { start_fake_site(folder.c_str()); }
+    ~FakeSite() { stop_fake_site(); }
+    FakeSite(const FakeSite&) = delete;
+    FakeSite& operator=(const FakeSite&) = delete;
+
+    int requests() const { return fake_site_requests(); }
+    // How many requests asked for an address that ends in `end`.
+    int requests_for(const std::string& end) const { return fake_site_requests_for(end.c_str()); }
+};
+
+struct SiteFixture : ::testing::Test {
+    testing::TempDir site;
+    testing::TempDir data;
+    const std::filesystem::path font = program_data_folder() / "fonts" / "DejaVuSans.ttf";
+
+    std::unique_ptr<FontFallback> fallback(const std::string& list) {
+        return make_site_font_fallback(
+            std::make_shared<const std::vector<ListedFace>>(parsed(list)), data.path(), false);
+    }
+};
+
+TEST_F(SiteFixture, FetchesOnlyTheFirstFaceThatHasTheCharacterOnceByteForByte) {
+    std::filesystem::copy_file(font, site.path() / "first-a.ttf");
+    std::filesystem::copy_file(font, site.path() / "second-a.ttf");
+    const FakeSite served(site.path());
+    const auto faces = fallback("first-a.ttf 0 0 41-5a\nsecond-a.ttf 0 0 41-5a\n");
+
+    const std::vector<FallbackFace> found = faces->faces_for('A');
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].path, data.path() / "first-a.ttf");
+    EXPECT_EQ(bytes_of(found[0].path), bytes_of(font));
+    EXPECT_EQ(served.requests(), 1);
+    EXPECT_EQ(served.requests_for("/fonts/first-a.ttf"), 1);
+
+    EXPECT_EQ(faces->faces_for('B').size(), 1U);
+    EXPECT_EQ(served.requests(), 1);
+    EXPECT_TRUE(faces->faces_for('a').empty());
+}
+
+TEST_F(SiteFixture, AFaceTheSiteLacksIsAskedForOnceAndTheNextOneStandsIn) {
+    std::filesystem::copy_file(font, site.path() / "second-b.ttf");
+    const FakeSite served(site.path());
+    const auto faces = fallback("first-b.ttf 0 0 41-5a\nsecond-b.ttf 0 0 41-5a\n");
+
+    for (const char32_t character : {U'A', U'B'}) {
+        const std::vector<FallbackFace> found = faces->faces_for(character);
+        ASSERT_EQ(found.size(), 1U);
+        EXPECT_EQ(found[0].path, data.path() / "second-b.ttf");
+    }
+    EXPECT_EQ(served.requests(), 2);
+    EXPECT_EQ(served.requests_for("/fonts/first-b.ttf"), 1);
+    EXPECT_EQ(served.requests_for("/fonts/second-b.ttf"), 1);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "first-b.ttf"));
 }
 
 } // namespace
