@@ -1,5 +1,6 @@
 #include "app/data_files.h"
 
+#include "platform/system/page_addresses.h"
 #include "platform/system/utf8_path.h"
 
 #include <SDL.h>
@@ -75,7 +76,7 @@ std::string home_page_address(const std::string& setting, const fs::path& data_d
         std::isalpha(static_cast<unsigned char>(setting[0])) &&
         setting.find_first_not_of(
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") == colon;
-    if (has_scheme) {
+    if (has_scheme || platform::own_pages_are_on_the_site()) {
         return setting;
     }
     return file_url(fs::absolute(data_dir / setting).lexically_normal());

@@ -21,7 +21,8 @@ std::filesystem::path find_data_dir(const std::vector<std::filesystem::path>& ca
 
 // The address to open for the configured home page: an address with a scheme ("https:",
 // "file:") as it stands, a relative path as the file address of that file in the data
-// folder, nothing for an empty setting.
+// folder (in the browser: as it stands, relative to the program's page, where the site serves
+// the file), nothing for an empty setting.
 std::string home_page_address(const std::string& setting, const std::filesystem::path& data_dir);
 
 // A file address for an absolute path, with every byte outside the unreserved set and '/'

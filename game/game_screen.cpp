@@ -18,8 +18,8 @@ TForm1::TForm1(platform::Application& application, const platform::PictureSet& p
                platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
                SDL_Surface* icon, rules::OpponentKind gegner)
     : application_(application), DXImageList1(pictures), zufall_(zufall), gegner_(gegner),
-      window_(title, width, height, icon), DXDraw1(window_), labels_(fonts),
-      focus_(window_.handle()), DXInput1(keyboard_, focus_) {
+      window_(title, width, height, icon), DXDraw1(window_), labels_(fonts), focus_(window_),
+      DXInput1(keyboard_, focus_) {
     application_.set_window_handler(window_.id(),
                                     [this](const SDL_Event& e) { handle_window_event(e); });
 }

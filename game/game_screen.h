@@ -81,7 +81,17 @@ private:
     std::optional<BoardView> DXSpriteEngine1;
     GameLabels labels_;
     platform::SdlKeyboard keyboard_;
-    platform::SdlWindowFocus focus_;
+    // Keys count while the game's window has the keyboard focus (in the browser, where the
+    // windows share one canvas: while it is the one on top).
+    class WindowFocus final : public platform::FocusSource {
+    public:
+        explicit WindowFocus(const platform::Window& window) : window_(window) {}
+        bool has_focus() const override { return window_.has_keyboard_focus(); }
+
+    private:
+        const platform::Window& window_;
+    };
+    WindowFocus focus_;
     platform::InputReader DXInput1;
 
     bool frame_changed_ = true; // the frame differs from the last one presented

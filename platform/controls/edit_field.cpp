@@ -1,5 +1,6 @@
 #include "platform/controls/edit_field.h"
 
+#include "platform/controls/screen_keyboard.h"
 #include "platform/screen/surface_ops.h"
 
 #include <stdexcept>
@@ -33,13 +34,22 @@ bool EditField::contains(int x, int y) const {
 void EditField::set_visible(bool visible) {
     visible_ = visible;
     if (!visible) {
-        focused_ = false;
+        take_focus(false);
     }
 }
 
 void EditField::set_focus(bool focused) {
-    focused_ = focused && visible_;
+    take_focus(focused && visible_);
     blink_start_ = std::chrono::milliseconds(SDL_GetTicks64());
+}
+
+// A touch device shows its on-screen keyboard while the field has the focus.
+void EditField::take_focus(bool focused) {
+    if (focused == focused_) {
+        return;
+    }
+    focused_ = focused;
+    show_screen_keyboard(focused);
 }
 
 void EditField::changed(Uint32 timestamp) {

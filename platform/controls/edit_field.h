@@ -39,7 +39,8 @@ public:
     bool contains(int x, int y) const;
     void set_visible(bool visible);
     bool visible() const { return visible_; }
-    // Focus shows the caret and lets keys and text in; taking it selects nothing new.
+    // Focus shows the caret and lets keys and text in; taking it selects nothing new. A touch
+    // device shows its on-screen keyboard while a field has the focus (screen_keyboard.h).
     void set_focus(bool focused);
     bool has_focus() const { return focused_; }
     // As an edit control does when it is tabbed into.
@@ -60,6 +61,7 @@ public:
     SDL_Rect caret_rect() const;
 
 private:
+    void take_focus(bool focused);
     bool handle_key(const SDL_KeyboardEvent& key);
     void paste();
     void changed(Uint32 timestamp);

@@ -1,5 +1,6 @@
 #include "platform/loop/application.h"
 
+#include <chrono>
 #include <emscripten.h>
 
 // The loop in the browser. A page may not block: the browser calls one frame of the loop at
@@ -16,6 +17,23 @@ EM_JS(int, in_a_page, (), {
     return typeof window !== "undefined" && typeof document !== "undefined";
 });
 
+// A hidden tab gets no frames; time spent hidden does not count, as time spent inactive on the
+// desktop does not. True once after the page has been hidden (since the last call).
+EM_JS(int, page_was_hidden, (), {
+    if (!Module["tessarinHiddenWatch"]) {
+        Module["tessarinHiddenWatch"] = true;
+        Module["tessarinWasHidden"] = false;
+        document.addEventListener("visibilitychange", () => {
+            if (document.hidden) {
+                Module["tessarinWasHidden"] = true;
+            }
+        });
+    }
+    const hidden = Module["tessarinWasHidden"] || document.hidden;
+    Module["tessarinWasHidden"] = false;
+    return hidden ? 1 : 0;
+});
+
 // The page learns that the program has ended (and may offer to start it again).
 EM_JS(void, tell_the_page_the_program_ended, (int exit_status), {
     if (Module["onProgramEnd"]) {
@@ -23,6 +41,11 @@ EM_JS(void, tell_the_page_the_program_ended, (int exit_status), {
     }
 });
 // clang-format on
+
+// A display's refresh comes a little early or late against the ticks' own grid: a tick due
+// within this much counts as due at this refresh, so a 60 Hz display ticks at every refresh and
+// a faster one at every refresh that comes up to the grid's next slot.
+constexpr std::chrono::milliseconds kRefreshSlack{4};
 
 } // namespace
 
@@ -42,7 +65,7 @@ void Application::frame() {
         tell_the_page_the_program_ended(exit_status_);
         return;
     }
-    if (!ticking()) {
+    if (page_was_hidden() != 0 || !ticking()) {
         was_ticking_ = false;
         return;
     }
@@ -51,8 +74,13 @@ void Application::frame() {
         // Time spent inactive does not count: the first tick after it sees a lag of 1.
         was_ticking_ = true;
         last_tick_ = now - interval_;
+        next_tick_.reset();
     }
-    if (now >= last_tick_ + interval_) {
+    // A tick that presents asks for its frame's slot (set_next_tick): the ticks keep the
+    // presenter's pace whatever the display's refresh rate.
+    const Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
+    if (now + kRefreshSlack >= due) {
+        next_tick_.reset();
         run_tick();
     }
 }

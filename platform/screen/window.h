@@ -4,6 +4,11 @@
 // borderless, or framed by the desktop (title bar and close button) for dialogs. The picture
 // shows at a whole scale (its window that many times as large), or full screen: the window
 // covers its display and the picture lies centred in it at the largest scale that fits.
+//
+// In the browser (window_web.cpp) the page has one canvas: every Window is a picture on it.
+// The window shown last owns the canvas and gets its events; a dialog shown over another window
+// lies centred over it. The scale there follows the page: the largest whole scale, counted in
+// device pixels, at which the picture fits the page's area; full screen is the browser's.
 
 #include "platform/loop/sdl_handles.h"
 #include "platform/screen/scaling.h"
@@ -21,8 +26,12 @@ public:
     // be null (no icon).
     Window(const std::string& title, int width, int height, SDL_Surface* icon = nullptr,
            WindowFrame frame = WindowFrame::none);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-    SDL_Window* handle() const { return window_.get(); }
+    // The SDL window (in the browser: the canvas's, shared by all windows).
+    SDL_Window* handle() const;
     // For Application::set_window_handler.
     Uint32 id() const { return id_; }
     // The picture's size; the window is larger when scaled or full screen.

@@ -107,6 +107,10 @@ TEST_F(ErrorBoxTest, AShortMessageGetsAPlainSmallBoxAndNoTextNone) {
 }
 
 TEST_F(ErrorBoxTest, CentresOnAShownParent) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in the browser the box lies centred over the window below it on the one "
+                    "canvas (the screen part's browser tests)";
+#endif
     Window parent("Tessarin", 600, 400);
     SDL_SetWindowPosition(parent.handle(), 200, 150);
     parent.show();

@@ -227,9 +227,9 @@ protected:
 
 TEST_F(ScaledPresenterTest, AScaledWindowShowsTheFrameBlownUpAlsoAfterAPartialChange) {
     window.set_scale(3);
+    window.show();
     EXPECT_EQ(window_size().x, 240);
     EXPECT_EQ(window_size().y, 180);
-    window.show();
     Presenter presenter(window, options());
     SurfaceHandle frame = pattern(80, 60);
     presenter.present(*frame);
@@ -243,6 +243,9 @@ TEST_F(ScaledPresenterTest, AScaledWindowShowsTheFrameBlownUpAlsoAfterAPartialCh
 }
 
 TEST_F(ScaledPresenterTest, FullScreenCentresTheFrameOnBlackAndLeavingRestoresTheWindow) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in the browser full screen is the page's, and the picture is fitted again";
+#endif
     window.set_scale(2);
     window.show();
     SDL_Point before_pos = window.position();
