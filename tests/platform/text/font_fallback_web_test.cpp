@@ -84,17 +84,25 @@ TEST(WebFontFallback, OffersTheSitesFacesThatHaveTheCharacter) {
     EXPECT_EQ(arabic[1].path, fonts / "DejaVuSans.ttf");
     EXPECT_FALSE(arabic[1].bold);
 
+    // The large faces come in slices.
+    auto slice_of = [](const FallbackFace& face, const std::string& font) {
+        return face.path.parent_path() == program_data_folder() / "fonts" &&
+               face.path.filename().string().rfind(font + "-", 0) == 0 && face.index == 0;
+    };
     const std::vector<FallbackFace> kanji = regular->faces_for(0x6771);
     ASSERT_FALSE(kanji.empty());
-    EXPECT_EQ(kanji[0].path, fonts / "wqy-microhei.ttc");
-    EXPECT_EQ(kanji[0].index, 0);
+    EXPECT_TRUE(slice_of(kanji[0], "wqy-microhei")) << kanji[0].path;
+    const std::vector<FallbackFace> other_kanji = regular->faces_for(0x9F8D);
+    ASSERT_FALSE(other_kanji.empty());
+    EXPECT_TRUE(slice_of(other_kanji[0], "wqy-microhei")) << other_kanji[0].path;
+    EXPECT_NE(kanji[0].path, other_kanji[0].path);
     // DejaVu Sans has some emoji; the emoji face has the others.
     const std::vector<FallbackFace> grin = regular->faces_for(0x1F600);
     ASSERT_FALSE(grin.empty());
     EXPECT_EQ(grin[0].path, fonts / "DejaVuSans.ttf");
     const std::vector<FallbackFace> smile = regular->faces_for(0x1F642);
     ASSERT_FALSE(smile.empty());
-    EXPECT_EQ(smile[0].path, fonts / "Symbola_hint.ttf");
+    EXPECT_TRUE(slice_of(smile[0], "Symbola_hint")) << smile[0].path;
     EXPECT_TRUE(regular->faces_for(0x0378).empty());
 }
 
