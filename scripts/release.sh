@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes both release packages from a clean clone, into release/:
+# Makes the release packages from a clean clone, into release/:
 #   tessarin_<version>_<arch>.deb           the Debian package, checked with lintian
 #   tessarin-<version>-windows-x64.zip      the Windows program (scripts/windows/build.sh)
+#   tessarin-<version>-web.zip              the browser site (scripts/web/build.sh)
 # The version is the one set in CMakeLists.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,5 +27,8 @@ unset CFLAGS CPPFLAGS CXXFLAGS LDFLAGS
 
 bash "$root/scripts/windows/build.sh"
 cp "$root"/build-windows/tessarin-*-windows-x64.zip "$out/"
+
+bash "$root/scripts/web/build.sh"
+cp "$root"/build-web/tessarin-*-web.zip "$out/"
 echo "Release packages:"
 ls -l "$out"

@@ -5,7 +5,9 @@
 # data (tessarin.data); scripts/web/serve.sh serves it. Installs the packages it needs of scripts/packages.txt that are missing, builds the
 # libraries (scripts/web/deps.sh, cached), draws the picture set with a native build of the
 # generator (build-web-host/) and builds with emscripten (build-web/).
-# TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node (scripts/web/test.sh).
+# TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, the native program,
+# whose start menu the browser tests compare with the page's (scripts/web/test.sh), and the bare
+# SDL loop the browser's figures measure beside the game (bench/web/).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 tests=${TESSARIN_WEB_TESTS:-OFF}
@@ -23,8 +25,15 @@ bash "$root/scripts/web/deps.sh"
 # The generator runs on the build machine.
 cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTESSARIN_BUILD_TESTS=OFF -DTESSARIN_BUILD_BENCHMARKS=OFF >/dev/null
-nice -n 10 cmake --build "$host" -j "$jobs" --target tessarin_pictures
-stamp "native build ready: tessarin_pictures"
+# The browser tests compare the page's start menu with the native program's.
+host_targets=(tessarin_pictures)
+host_program=
+if [[ "$tests" == ON ]]; then
+    host_targets+=(tessarin)
+    host_program=$host/app/tessarin
+fi
+nice -n 10 cmake --build "$host" -j "$jobs" --target "${host_targets[@]}"
+stamp "native build ready: ${host_targets[*]}"
 
 # Release: debug information would make the program's download five times as large. node runs
 # the tests (and lists them at build time); its fetch() would take the program's .wasm path for
@@ -33,8 +42,8 @@ cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
     -DTESSARIN_HOST_PICTURES="$host/assets/pictures" -DTESSARIN_WERROR=ON \
-    -DTESSARIN_WEB_LICENSES="$prefix/licenses" \
-    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS=OFF >/dev/null
+    -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" \
+    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests" >/dev/null
 nice -n 10 cmake --build "$web" -j "$jobs"
 stamp "browser build ready"
 

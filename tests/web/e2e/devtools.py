@@ -1,0 +1,321 @@
+"""A headless Chromium driven over its DevTools protocol, and a local server for the site.
+
+One browser per test run, with a fresh profile, in a process group of its own (the chromium
+command is a wrapper script that forks the real browser, so the whole group is ended). One
+websocket to the browser carries every tab's messages (sessions in flat mode), so events of new
+tabs arrive on it too.
+"""
+
+import base64
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+from PIL import Image
+
+
+class DevToolsError(RuntimeError):
+    pass
+
+
+def wait_until(ready, deadline=10.0, poll=0.02):
+    """Polls ready() until it returns something true or the deadline (seconds) has passed;
+    returns its last value."""
+    end = time.monotonic() + deadline
+    while True:
+        value = ready()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(poll)
+
+
+class Site:
+    """The built site served on 127.0.0.1 on a free port, from a thread of this process."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # Every load of the page is a first visit.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+class Browser:
+    """Chromium, headless, with its DevTools endpoint on a free port."""
+
+    def __init__(self, log_path=None, extra_args=()):
+        self.profile = tempfile.mkdtemp(prefix="tessarin-chromium-")
+        binary = shutil.which("chromium")
+        if binary is None:
+            raise DevToolsError("chromium is not installed")
+        self.log = open(log_path, "wb") if log_path else subprocess.DEVNULL
+        args = [binary, "--headless=new", "--no-sandbox", "--disable-gpu",
+                "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+                "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--disable-default-apps", "--mute-audio",
+                *extra_args, "about:blank"]
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=self.log,
+                                        start_new_session=True)
+        self.next_id = 0
+        self.events = []
+        self.ws = None
+        try:
+            port_file = os.path.join(self.profile, "DevToolsActivePort")
+            lines = wait_until(lambda: _read_lines(port_file, 2), deadline=60)
+            if not lines:
+                raise DevToolsError("chromium did not open its DevTools port")
+            url = "ws://127.0.0.1:%s%s" % (lines[0], lines[1])
+            self.ws = websocket.create_connection(url, suppress_origin=True, timeout=60)
+            self.call("Target.setDiscoverTargets", {"discover": True})
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.ws is not None:
+            try:
+                self.ws.close()
+            except Exception:
+                pass
+            self.ws = None
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+        else:
+            # The wrapper has gone; its children may not have.
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if self.log is not subprocess.DEVNULL:
+            self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def pids(self):
+        """The browser's processes: every process of its group."""
+        pgid = self.process.pid
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % name) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == pgid:
+                found.append(int(name))
+        return found
+
+    def cpu_seconds(self):
+        """utime + stime of all the browser's processes, in seconds."""
+        ticks = 0
+        for pid in self.pids():
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            ticks += int(fields[11]) + int(fields[12])
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def _receive(self, deadline):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            return None
+        self.ws.settimeout(remaining)
+        try:
+            message = json.loads(self.ws.recv())
+        except websocket.WebSocketTimeoutException:
+            return None
+        if "id" not in message:
+            self.events.append(message)
+        return message
+
+    def call(self, method, params=None, session=None, timeout=30):
+        self.next_id += 1
+        mid = self.next_id
+        message = {"id": mid, "method": method, "params": params or {}}
+        if session is not None:
+            message["sessionId"] = session
+        self.ws.send(json.dumps(message))
+        deadline = time.monotonic() + timeout
+        while True:
+            reply = self._receive(deadline)
+            if reply is None:
+                raise DevToolsError("%s: no answer within %s s" % (method, timeout))
+            if reply.get("id") == mid:
+                if "error" in reply:
+                    raise DevToolsError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+
+    def wait_event(self, matches, timeout=10):
+        """The first event (seen before or arriving within the timeout) for which
+        matches(event) holds; it is taken off the list. None when none came."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, event in enumerate(self.events):
+                if matches(event):
+                    return self.events.pop(i)
+            if self._receive(deadline) is None and time.monotonic() >= deadline:
+                return None
+
+    def pump(self):
+        """Takes in the events that have arrived, without waiting."""
+        while self._receive(time.monotonic() + 0.001) is not None:
+            pass
+
+    def targets(self):
+        return [t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+
+    def attach(self, target_id):
+        session = self.call("Target.attachToTarget",
+                            {"targetId": target_id, "flatten": True})["sessionId"]
+        return Tab(self, target_id, session)
+
+    def new_tab(self, url="about:blank"):
+        """A tab in the same window, in front: the others go to the background (hidden)."""
+        target = self.call("Target.createTarget",
+                           {"url": url, "newWindow": False, "background": False})["targetId"]
+        return self.attach(target)
+
+
+def _read_lines(path, count):
+    try:
+        with open(path) as f:
+            lines = f.read().split()
+    except OSError:
+        return None
+    return lines if len(lines) >= count else None
+
+
+# Keys as the browser reports them: key, code, Windows virtual key code.
+KEYS = {
+    "Left": ("ArrowLeft", "ArrowLeft", 37),
+    "Right": ("ArrowRight", "ArrowRight", 39),
+    "Up": ("ArrowUp", "ArrowUp", 38),
+    "Down": ("ArrowDown", "ArrowDown", 40),
+    "Enter": ("Enter", "Enter", 13),
+    "Tab": ("Tab", "Tab", 9),
+    "Backspace": ("Backspace", "Backspace", 8),
+}
+
+
+class Tab:
+    """One page target of the browser, through its own session."""
+
+    def __init__(self, browser, target_id, session):
+        self.browser = browser
+        self.target_id = target_id
+        self.session = session
+        for domain in ("Page", "Runtime"):
+            self.call(domain + ".enable")
+
+    def call(self, method, params=None, timeout=30):
+        return self.browser.call(method, params, self.session, timeout)
+
+    def set_viewport(self, width, height, scale=1, mobile=False, touch=False):
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale,
+                   "mobile": mobile})
+        params = {"enabled": touch}
+        if touch:
+            params["maxTouchPoints"] = 5
+        self.call("Emulation.setTouchEmulationEnabled", params)
+
+    def add_script(self, source):
+        """Runs `source` in every document this tab loads from now on, before its own
+        scripts."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def navigate(self, url):
+        self.call("Page.navigate", {"url": url})
+
+    def evaluate(self, expression, timeout=30):
+        result = self.call("Runtime.evaluate",
+                           {"expression": expression, "returnByValue": True,
+                            "awaitPromise": True}, timeout)
+        if "exceptionDetails" in result:
+            raise DevToolsError("%s: %s" % (expression[:80], result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def screenshot(self):
+        data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
+        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+    def bring_to_front(self):
+        self.call("Page.bringToFront")
+
+    def close(self):
+        self.browser.call("Target.closeTarget", {"targetId": self.target_id})
+
+    # Input, in CSS pixels of the page.
+    def key(self, name, down):
+        key, code, vk = KEYS[name]
+        self.call("Input.dispatchKeyEvent",
+                  {"type": "rawKeyDown" if down else "keyUp", "key": key, "code": code,
+                   "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk})
+
+    def press(self, name):
+        self.key(name, True)
+        self.key(name, False)
+
+    def type_text(self, text):
+        """Types each character as a key that produces it (keydown, keypress, keyup)."""
+        for ch in text:
+            self.call("Input.dispatchKeyEvent",
+                      {"type": "keyDown", "key": ch, "text": ch, "unmodifiedText": ch})
+            self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": ch})
+
+    def click(self, x, y):
+        # SDL takes a click's place from the last motion: the mouse goes there first.
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def touch(self, kind, points):
+        """kind: touchStart, touchMove, touchEnd; points: [(x, y), ...] (empty to end)."""
+        self.call("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
+
+    def tap(self, x, y):
+        self.touch("touchStart", [(x, y)])
+        self.touch("touchEnd", [])

@@ -1,0 +1,111 @@
+"""Runs the cases of a test script: each case gets the site served on a free port of
+127.0.0.1 and a fresh headless Chromium with the game's page open in a tab of 1024 x 768.
+
+    <script> --site DIR --pictures DIR [--native PROGRAM] [--home-page URL] [--out DIR] [CASE ...]
+
+Without case names every case of the script runs. Exit status 0 when all passed, 77 when all
+were skipped, 1 otherwise."""
+
+import argparse
+import os
+import sys
+import traceback
+
+from devtools import Browser, Site
+from game_page import GamePage
+
+SKIPPED = 77
+
+
+class Skip(Exception):
+    pass
+
+
+class Context:
+    def __init__(self, options, site, browser, tab, page, name):
+        self.options = options
+        self.site = site
+        self.browser = browser
+        self.tab = tab
+        self.page = page
+        self.name = name
+
+    def save(self, image, what):
+        """Keeps a picture in the output folder, for a look at what the test saw."""
+        if self.options.out:
+            os.makedirs(self.options.out, exist_ok=True)
+            image.save(os.path.join(self.options.out, "%s-%s.png" % (self.name, what)))
+
+
+def open_game(browser, site, viewport=(1024, 768), touch=False):
+    tab = browser.attach(browser.targets()[0]["targetId"])
+    tab.set_viewport(*viewport, touch=touch)
+    # The headless window never has the system's focus; the page behaves as if it had.
+    tab.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+    page = GamePage(tab, site.url)
+    page.open()
+    return tab, page
+
+
+def main(cases):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("--native", default="")
+    parser.add_argument("--home-page", default="")
+    parser.add_argument("--out", default="")
+    parser.add_argument("names", nargs="*")
+    options = parser.parse_args()
+    chosen = options.names or [name for name, _ in cases]
+    table = dict(cases)
+    failed = skipped = 0
+    for name in chosen:
+        if name not in table:
+            print("unknown case %s" % name)
+            return 1
+        site = Site(options.site)
+        log = os.path.join(options.out, name + "-chromium.log") if options.out else None
+        if log:
+            os.makedirs(options.out, exist_ok=True)
+        try:
+            with Browser(log_path=log,
+                         extra_args=getattr(table[name], "browser_args", ())) as browser:
+                options_touch = getattr(table[name], "touch", False)
+                tab, page = open_game(browser, site, touch=options_touch)
+                context = Context(options, site, browser, tab, page, name)
+                try:
+                    table[name](context)
+                    print("PASS %s" % name)
+                except Skip as why:
+                    skipped += 1
+                    print("SKIP %s: %s" % (name, why))
+                except Exception:
+                    failed += 1
+                    print("FAIL %s" % name)
+                    traceback.print_exc(file=sys.stdout)
+                    try:
+                        context.save(tab.screenshot(), "failed")
+                    except Exception:
+                        pass
+        finally:
+            site.close()
+        sys.stdout.flush()
+    if failed:
+        return 1
+    if skipped == len(chosen):
+        return SKIPPED
+    return 0
+
+
+def touch_case(function):
+    """Marks a case that runs on a touch screen (touch events, the page's touch controls)."""
+    function.touch = True
+    return function
+
+
+def browser_args(*args):
+    """Marks a case that starts the browser with these command-line switches."""
+    def mark(function):
+        function.browser_args = args
+        return function
+    return mark
