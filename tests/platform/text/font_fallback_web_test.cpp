@@ -173,7 +173,7 @@ public:
     int requests_for(const std::string& end) const { return fake_site_requests_for(end.c_str()); }
 };
 
-struct SiteFixture : ::testing::Test {
+struct WebFontFetch : ::testing::Test {
     testing::TempDir site;
     testing::TempDir data;
     const std::filesystem::path font = program_data_folder() / "fonts" / "DejaVuSans.ttf";
@@ -184,7 +184,7 @@ struct SiteFixture : ::testing::Test {
     }
 };
 
-TEST_F(SiteFixture, FetchesOnlyTheFirstFaceThatHasTheCharacterOnceByteForByte) {
+TEST_F(WebFontFetch, FetchesOnlyTheFirstFaceThatHasTheCharacterOnceByteForByte) {
     std::filesystem::copy_file(font, site.path() / "first-a.ttf");
     std::filesystem::copy_file(font, site.path() / "second-a.ttf");
     const FakeSite served(site.path());
@@ -202,7 +202,7 @@ TEST_F(SiteFixture, FetchesOnlyTheFirstFaceThatHasTheCharacterOnceByteForByte) {
     EXPECT_TRUE(faces->faces_for('a').empty());
 }
 
-TEST_F(SiteFixture, AFaceTheSiteLacksIsAskedForOnceAndTheNextOneStandsIn) {
+TEST_F(WebFontFetch, AFaceTheSiteLacksIsAskedForOnceAndTheNextOneStandsIn) {
     std::filesystem::copy_file(font, site.path() / "second-b.ttf");
     const FakeSite served(site.path());
     const auto faces = fallback("first-b.ttf 0 0 41-5a\nsecond-b.ttf 0 0 41-5a\n");
