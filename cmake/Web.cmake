@@ -31,6 +31,99 @@ foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
 endforeach()
 set(TESSARIN_STAND_IN_FONT_LICENSE /usr/share/doc/fonts-liberation2/copyright CACHE FILEPATH
     "Licence of the fonts in the program's data")
+# Faces for the characters the stand-in lacks (Arabic, Chinese, emoji ...): the ones the Linux
+# tests draw with, and a face of black-and-white emoji (FreeType is built without PNG, so colour
+# emoji faces cannot be drawn). They lie beside the program on the site (fonts/), and the program
+# fetches one when a name first needs it, so that a first visit does not load them; the list of
+# the characters each has (read from the files with fc-query) comes in the program's data.
+set(TESSARIN_FALLBACK_FONTS
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+    CACHE STRING
+    "Font files of the faces fetched for the characters the stand-in fonts lack, in order")
+set(TESSARIN_FALLBACK_FONT_LICENSES
+    /usr/share/doc/fonts-dejavu-core/copyright@DejaVu.txt
+    /usr/share/doc/fonts-wqy-microhei/copyright@WenQuanYi-Micro-Hei.txt
+    /usr/share/doc/fonts-symbola/copyright@Symbola.txt
+    CACHE STRING "Licences of the fallback faces (file@name in the site's licences folder)")
+# The large faces come in slices of a few hundred characters each (scripts/web/font_slices.py,
+# with Debian's fontTools): a name fetches the slices its characters are in, some 50 KB
+# compressed each, not the whole face (2.3 MB for the Chinese one). Cut once per build folder and
+# again when the font changes.
+set(TESSARIN_SLICED_FALLBACK_FONTS
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+    CACHE STRING "The fallback fonts that the site brings in slices")
+set(TESSARIN_FALLBACK_SLICE_SIZE 500 CACHE STRING "Characters in each slice of a sliced font")
+find_program(TESSARIN_FC_QUERY fc-query REQUIRED)
+find_program(TESSARIN_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(slicer ${PROJECT_SOURCE_DIR}/scripts/web/font_slices.py)
+set(TESSARIN_FALLBACK_FACE_FILES "") # the files the site brings, in order
+foreach(font IN LISTS TESSARIN_FALLBACK_FONTS)
+    if(NOT EXISTS ${font})
+        message(FATAL_ERROR "Fallback font ${font} not found (scripts/packages.txt, web)")
+    endif()
+    if(NOT font IN_LIST TESSARIN_SLICED_FALLBACK_FONTS)
+        list(APPEND TESSARIN_FALLBACK_FACE_FILES ${font})
+        continue()
+    endif()
+    get_filename_component(stem ${font} NAME_WE)
+    set(folder ${PROJECT_BINARY_DIR}/fonts/slices)
+    set(slices_list ${folder}/${stem}-${TESSARIN_FALLBACK_SLICE_SIZE}.txt)
+    if(NOT EXISTS ${slices_list} OR ${font} IS_NEWER_THAN ${slices_list} OR
+       ${slicer} IS_NEWER_THAN ${slices_list})
+        file(GLOB old_slices ${folder}/${stem}-*)
+        if(old_slices)
+            file(REMOVE ${old_slices})
+        endif()
+        message(STATUS "Cutting ${font} into slices")
+        execute_process(
+            COMMAND ${TESSARIN_DEBIAN_PYTHON3} ${slicer} ${font} ${folder}
+                    ${TESSARIN_FALLBACK_SLICE_SIZE}
+            OUTPUT_VARIABLE slices RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "Cannot cut ${font} into slices (python3-fonttools)")
+        endif()
+        file(WRITE ${slices_list} "${slices}")
+    endif()
+    file(STRINGS ${slices_list} slices)
+    list(APPEND TESSARIN_FALLBACK_FACE_FILES ${slices})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSARIN_FALLBACK_FONTS}
+                                                              ${slicer})
+
+set(TESSARIN_FALLBACK_FACE_LIST ${PROJECT_BINARY_DIR}/fonts/faces.txt)
+set(face_list "# file, face index, bold, the characters it has (hexadecimal ranges)\n")
+foreach(font IN LISTS TESSARIN_FALLBACK_FACE_FILES)
+    execute_process(COMMAND ${TESSARIN_FC_QUERY} --index 0 --format "%{weight} %{charset}" ${font}
+        OUTPUT_VARIABLE face RESULT_VARIABLE failed)
+    if(failed OR NOT face MATCHES "^([0-9.]+) (.+)$")
+        message(FATAL_ERROR "fc-query cannot read ${font}")
+    endif()
+    set(bold 0)
+    if(CMAKE_MATCH_1 GREATER_EQUAL 180) # fontconfig's demibold and heavier
+        set(bold 1)
+    endif()
+    get_filename_component(name ${font} NAME)
+    string(APPEND face_list "${name} 0 ${bold} ${CMAKE_MATCH_2}\n")
+endforeach()
+file(WRITE ${TESSARIN_FALLBACK_FACE_LIST} "${face_list}")
+foreach(item IN LISTS TESSARIN_FALLBACK_FONT_LICENSES)
+    string(REPLACE "@" ";" item ${item})
+    list(GET item 0 file)
+    list(GET item 1 name)
+    install(FILES ${file} DESTINATION licenses RENAME ${name})
+endforeach()
+
+# The fallback faces and their list in `folder`/fonts: where the program looks for them, the
+# faces as if fetched already.
+function(tessarin_copy_fallback_faces folder)
+    file(COPY ${TESSARIN_FALLBACK_FACE_FILES} ${TESSARIN_FALLBACK_FACE_LIST}
+         DESTINATION ${folder}/fonts)
+endfunction()
+
 set(TESSARIN_WEB_LICENSES "" CACHE PATH
     "Folder of the licences of the libraries linked into the program (one folder each)")
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser program and its tests link, from Debian's source packages:
-# FreeType, SDL2, SDL_ttf and GoogleTest, static, for WebAssembly, into $cache/prefix.
+# FreeType, HarfBuzz, SDL2, SDL_ttf (shaping with HarfBuzz) and GoogleTest, static, for
+# WebAssembly, into $cache/prefix.
 # Each is built once per source version (and per version of emscripten and of what it builds
 # on); a later run with the same versions only checks the stamps.
 # The sources come through Debian's source packages (scripts/lib/debian-sources.sh).
@@ -43,10 +44,11 @@ cmake_build() {
 }
 
 freetype_v=$(source_version freetype)
+harfbuzz_v=$(source_version harfbuzz)
 sdl2_v=$(source_version libsdl2)
 ttf_v=$(source_version libsdl2-ttf)
 gtest_v=$(source_version googletest)
-for v in freetype_v sdl2_v ttf_v gtest_v; do
+for v in freetype_v harfbuzz_v sdl2_v ttf_v gtest_v; do
     [[ -n "${!v}" ]] || { echo "deps: no source version found for ${v%_v}" >&2; exit 1; }
 done
 
@@ -57,7 +59,18 @@ freetype_opts=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
 # (the game draws into the window's surface).
 sdl2_opts=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
     -DSDL_OPENGLES=OFF -DSDL_AUDIO=OFF)
-ttf_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+# HarfBuzz with its FreeType helpers (SDL_ttf shapes through them: Arabic letters join); FreeType
+# itself is built without HarfBuzz, so the two do not depend on each other. The include folder
+# is given here: HarfBuzz's build reads it before it sets its default, and would export an
+# include path of "/harfbuzz". The program has no threads: no locks (HB_NO_MT), and no
+# Threads::Threads in what the installed HarfBuzz asks its users to link. Built small: HB_LEAN
+# leaves out what SDL_ttf never asks for (drawing, colour, variations, vertical text, CFF
+# outlines: FreeType reads the glyphs), and -Os, as shaping a name of a few letters needs no
+# speed; the program's download is 90 KB smaller compressed that way, its names drawn the same.
+harfbuzz_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF
+    -DHB_BUILD_UTILS=OFF -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON
+    "-DCMAKE_CXX_FLAGS=-DHB_NO_MT -DHB_LEAN" -DCMAKE_BUILD_TYPE=MinSizeRel)
+ttf_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
     -DSDL2TTF_SAMPLES=OFF)
 # The tests throw and catch; without threads GoogleTest's own locks are off.
 gtest_opts=(-DINSTALL_GTEST=ON -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
@@ -75,6 +88,15 @@ if ! built "$key"; then
     mark_built "$key" freetype
 fi
 
+key=harfbuzz-$harfbuzz_v-on-$freetype_v-emscripten-$em_v-$(options_hash "${harfbuzz_opts[@]}")
+if ! built "$key"; then
+    src=$(unpack harfbuzz "$harfbuzz_v")
+    stamp "building HarfBuzz $harfbuzz_v"
+    cmake_build harfbuzz "$harfbuzz_v" "$src" "${harfbuzz_opts[@]}"
+    keep_licences harfbuzz "$src" COPYING
+    mark_built "$key" harfbuzz
+fi
+
 key=sdl2-$sdl2_v-emscripten-$em_v-$(options_hash "${sdl2_opts[@]}")
 if ! built "$key"; then
     src=$(unpack libsdl2 "$sdl2_v")
@@ -84,7 +106,7 @@ if ! built "$key"; then
     mark_built "$key" sdl2
 fi
 
-key=sdl2-ttf-$ttf_v-on-$sdl2_v-$freetype_v-emscripten-$em_v-$(options_hash "${ttf_opts[@]}")
+key=sdl2-ttf-$ttf_v-on-$sdl2_v-$freetype_v-$harfbuzz_v-emscripten-$em_v-$(options_hash "${ttf_opts[@]}")
 if ! built "$key"; then
     src=$(unpack libsdl2-ttf "$ttf_v")
     stamp "building SDL_ttf $ttf_v"

@@ -207,9 +207,6 @@ TEST_F(EditFieldTest, NamesInAnyScriptTypeDrawAndPlaceTheCaretWhereTheGlyphsAre)
 // A typed name shows each character's own glyph; only a character no installed face has shows
 // the font's box.
 TEST_F(EditFieldTest, TypedNamesShowTheirGlyphsAndNoBox) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "the browser has no fallback faces yet";
-#endif
     SurfaceHandle target = make_surface(640, 480);
     auto typed = [&](const std::string& character) {
         EditField field = make("");

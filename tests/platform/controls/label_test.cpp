@@ -149,9 +149,6 @@ TEST_F(LabelDrawing, AlignmentPutsTheInkAtTheLeftCentreOrRight) {
 // Each character of the names shows a glyph of its own; only a character no installed face has
 // shows the font's box.
 TEST_F(LabelDrawing, NamesInAnyScriptShowTheirGlyphsAndNoBox) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "the browser has no fallback faces yet";
-#endif
     const SDL_Rect rect{20, 20, 60, 40};
     auto drawn = [&](const std::string& text) {
         SDL_FillRect(target.get(), nullptr, sentinel);

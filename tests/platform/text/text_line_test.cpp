@@ -6,6 +6,8 @@
 #include "tests/platform/support/world_names.h"
 #ifdef _WIN32
 #include "platform/text/font_locator_windows.h"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/text/font_locator_web.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -112,13 +114,13 @@ private:
 };
 
 TEST(FontFaces, AsksTheSystemOncePerMissingCharacterAndSkipsFacesThatDoNotOpen) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "stands in with DejaVu Sans, a Linux font";
-#endif
     const Font main(FontSpec{"Arial", false, 16});
 #ifdef _WIN32
     // The Windows test set-up installs it in the Wine profile's fonts folder.
     const FontFile dejavu{system_fonts_folder() / "DejaVuSans.ttf", "DejaVu Sans", false};
+#elif defined(__EMSCRIPTEN__)
+    // One of the faces the site brings, in the tests' data folder as if fetched.
+    const FontFile dejavu{program_data_folder() / "fonts" / "DejaVuSans.ttf", "DejaVu Sans", false};
 #else
     const FontFile dejavu = find_any_font_file("DejaVu Sans", false);
 #endif
@@ -158,10 +160,6 @@ TEST(FontFaces, WithoutAnySystemLookupMissingCharactersShowAsBoxes) {
 }
 
 TEST(Font, JoinersAndVariationSelectorsTakeNoRoomAndShowNoBox) {
-#ifdef __EMSCRIPTEN__
-    // Without a shaper they show as the box where the face lacks them.
-    GTEST_SKIP() << "SDL_ttf for the browser is built without HarfBuzz";
-#endif
     const Font font(FontSpec{"Arial", false, 16});
     const std::string joiner = "\xE2\x80\x8D";
     const std::string selector = "\xEF\xB8\x8F";
@@ -177,9 +175,6 @@ protected:
 };
 
 TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "the browser has no fallback faces yet";
-#endif
     const SurfaceHandle box = font.render(unassigned, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(box);
     const std::vector<Uint8> box_look = coverage(*box);
@@ -212,9 +207,6 @@ TEST_P(NamesInAnyScript, EveryCharacterIsDrawnAndNoneAsABoxWhereAFontHasIt) {
 // Shaped, the letters of an Arabic name take their joining forms: its ink runs on without a
 // gap from the first letter to the last (letters left in their lone forms stand apart).
 TEST_P(NamesInAnyScript, ArabicLettersJoin) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "SDL_ttf for the browser is built without HarfBuzz";
-#endif
     const SurfaceHandle drawn = font.render(muhammad, SDL_Color{0, 0, 0, 255});
     ASSERT_TRUE(drawn);
     int first = -1;
