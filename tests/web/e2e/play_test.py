@@ -40,15 +40,23 @@ def score_shows(image, top, total):
 
 
 def two_players(ctx):
-    """"2", two names typed (one in Greek), Start; the dealt board read back; held keys move
+    """"2", two names typed (in Latin and Chinese, Greek and Arabic), Start; the dealt board read back; held keys move
     the pointer stone by stone with the cool-down; each player's take counts for them."""
     play = Play(ctx)
     menu = play.choose(2)
     # Name 1 comes with the focus and its text selected: typing replaces it.
-    ctx.tab.type_text("Zoë")
+    ctx.tab.type_text("Zoë 李")
     ctx.tab.press("Tab")  # to name 2, its text selected
-    ctx.tab.type_text("Αλέξης")
+    ctx.tab.type_text("Αλέξης محمد")
     game, board = play.start(menu)
+    # The characters Liberation lacks come from the site's faces, fetched when first typed:
+    # Chinese from a slice of WenQuanYi, Arabic from DejaVu Sans (Bold in the name fields).
+    fetched = ctx.tab.evaluate(
+        'performance.getEntriesByType("resource").map(e => e.name)'
+        '.filter(n => n.includes("/fonts/")).map(n => n.split("/").pop())')
+    for face in ("wqy", "DejaVuSans"):
+        require(any(name.startswith(face) for name in fetched),
+                "no face %s fetched for the names (fetched: %s)" % (face, fetched))
     ctx.save(ctx.page.frame(game), "dealt")
 
     # 63 stones, one empty cell, the pointer on the stone right of it.
