@@ -94,6 +94,8 @@ void Application::run_frame(void* application) {
 }
 
 void Application::frame() {
+    // The browser counts the next frame's timer from the start of this one.
+    const Clock::time_point started = clock_.now();
     SDL_Event event;
     while (!terminated_ && events_.poll(event)) {
         dispatch(event);
@@ -116,7 +118,7 @@ void Application::frame() {
         wake_in(kLongestWait);
         return;
     }
-    Clock::time_point now = clock_.now();
+    const Clock::time_point now = clock_.now();
     if (!was_ticking_) {
         // Time spent inactive does not count: the first tick after it sees a lag of 1.
         was_ticking_ = true;
@@ -129,10 +131,10 @@ void Application::frame() {
     if (now + kSlack >= due) {
         next_tick_.reset();
         run_tick();
-        now = clock_.now();
         due = next_tick_.value_or(last_tick_ + interval_);
     }
-    wake_in(std::chrono::floor<std::chrono::milliseconds>(due - now));
+    // Rounded up: a frame that comes before its tick is due only costs another wake-up.
+    wake_in(std::chrono::ceil<std::chrono::milliseconds>(due - started));
 }
 
 int Application::run() {
