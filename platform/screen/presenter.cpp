@@ -2,6 +2,7 @@
 
 #include "platform/loop/sdl_init.h"
 #include "platform/screen/scaled_copy.h"
+#include "platform/screen/surface_update.h"
 
 #include <algorithm>
 #include <cstring>
@@ -149,8 +150,8 @@ public:
         if (whole_pending_) {
             SDL_UpdateWindowSurface(window_);
         } else if (!pending_.empty()) {
-            SDL_UpdateWindowSurfaceRects(window_, pending_.data(),
-                                         static_cast<int>(pending_.size()));
+            update_window_surface_rects(window_, pending_.data(),
+                                        static_cast<int>(pending_.size()));
         }
         whole_pending_ = false;
         pending_.clear();
