@@ -211,6 +211,15 @@ void Application::run_tick() {
     guarded([&] { handler(info); });
 }
 
+Clock::time_point Application::tick_due(Clock::time_point now) {
+    if (!was_ticking_) {
+        // Time spent inactive does not count: the first tick after it sees a lag of 1.
+        was_ticking_ = true;
+        last_tick_ = now - interval_;
+    }
+    return next_tick_.value_or(last_tick_ + interval_);
+}
+
 void Application::wait_for_event(milliseconds timeout) {
     SDL_Event event;
     if (events_.wait_for(event, timeout)) {
@@ -236,12 +245,7 @@ int Application::run_until_terminated() {
             continue;
         }
         const Clock::time_point now = clock_.now();
-        if (!was_ticking_) {
-            // Time spent inactive does not count: the first tick after it sees a lag of 1.
-            was_ticking_ = true;
-            last_tick_ = now - interval_;
-        }
-        const Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
+        const Clock::time_point due = tick_due(now);
         if (now >= due) {
             next_tick_.reset();
             run_tick();

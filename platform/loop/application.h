@@ -93,6 +93,9 @@ private:
     void dispatch(const SDL_Event& event);
     void track_focus(const SDL_Event& event);
     void run_tick();
+    // When the next tick is due, seen at `now` while ticking (the first after a pause is due
+    // at once).
+    Clock::time_point tick_due(Clock::time_point now);
     void wait_for_event(std::chrono::milliseconds timeout);
     template <typename Action>
     void guarded(Action&& action);

@@ -18,23 +18,6 @@ EM_JS(int, in_a_page, (), {
     return typeof window !== "undefined" && typeof document !== "undefined";
 });
 
-// A hidden tab gets no frames; time spent hidden does not count, as time spent inactive on the
-// desktop does not. True once after the page has been hidden (since the last call).
-EM_JS(int, page_was_hidden, (), {
-    if (!Module["tessarinHiddenWatch"]) {
-        Module["tessarinHiddenWatch"] = true;
-        Module["tessarinWasHidden"] = false;
-        document.addEventListener("visibilitychange", () => {
-            if (document.hidden) {
-                Module["tessarinWasHidden"] = true;
-            }
-        });
-    }
-    const hidden = Module["tessarinWasHidden"] || document.hidden;
-    Module["tessarinWasHidden"] = false;
-    return hidden ? 1 : 0;
-});
-
 // Calls tessarin_page_shown when the hidden page shows again.
 EM_JS(void, call_back_when_shown, (), {
     if (!Module["tessarinShownWatch"]) {
@@ -106,32 +89,27 @@ void Application::frame() {
         return;
     }
     if (page_is_hidden() != 0) {
-        // Nothing to do until the page shows again: no frames at all meanwhile.
+        // Nothing to do until the page shows again: no frames at all meanwhile, and the time
+        // spent hidden does not count (the first tick after it sees a lag of 1).
         was_ticking_ = false;
         paused_while_hidden = true;
         call_back_when_shown();
         emscripten_pause_main_loop();
         return;
     }
-    if (page_was_hidden() != 0 || !ticking()) {
+    if (!ticking()) {
         was_ticking_ = false;
         wake_in(kLongestWait);
         return;
     }
-    const Clock::time_point now = clock_.now();
-    if (!was_ticking_) {
-        // Time spent inactive does not count: the first tick after it sees a lag of 1.
-        was_ticking_ = true;
-        last_tick_ = now - interval_;
-        next_tick_.reset();
-    }
     // A tick that presents asks for its frame's slot (set_next_tick): the ticks keep the
     // presenter's pace whatever the display's refresh rate.
-    Clock::time_point due = next_tick_.value_or(last_tick_ + interval_);
+    const Clock::time_point now = clock_.now();
+    Clock::time_point due = tick_due(now);
     if (now + kSlack >= due) {
         next_tick_.reset();
         run_tick();
-        due = next_tick_.value_or(last_tick_ + interval_);
+        due = tick_due(now);
     }
     // Rounded up: a frame that comes before its tick is due only costs another wake-up.
     wake_in(std::chrono::ceil<std::chrono::milliseconds>(due - started));

@@ -343,10 +343,6 @@ void Window::set_scale(int scale) {
     }
 }
 
-void Window::resize_windowed() {
-    set_scale(scale_);
-}
-
 int Window::fitting_scale() const {
     const double ratio = device_pixel_ratio();
     const int area_w = static_cast<int>(stage_size(0) * ratio);
