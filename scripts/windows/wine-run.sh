@@ -10,6 +10,8 @@ set -euo pipefail
 export PATH=${PATH:+$PATH:}/usr/local/bin:/usr/bin:/bin
 cache=${TESSARIN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessarin-windows}
 export WINEPREFIX=${TESSARIN_WINEPREFIX:-$cache/wineprefix}
+# Wine's messages stay quiet where nobody reads them; a test run (below) keeps its errors.
+caller_winedebug=${WINEDEBUG:-}
 export WINEDEBUG=${WINEDEBUG:--all}
 if [[ ! -f "$WINEPREFIX/.tessarin-ready" ]]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
@@ -65,15 +67,54 @@ if wineserver -p300 </dev/null >/dev/null 2>&1; then
 fi
 (($# == 0)) && exit 0
 # Wine's desktop process, started by the first program that opens a window, outlives it with
-# the program's output files open. When the output goes into a pipe, it goes through files
-# first, so the reader sees the end when the program ends.
+# the program's output files open. When the output goes into a pipe (a test run), it goes
+# through files first, so the reader sees the end when the program ends. Wine's own error
+# messages are on there too (WINEDEBUG, unless the caller chose): they are left out of the
+# program's output when it succeeds; when it fails without GoogleTest's report of its tests
+# (it ended at once, was killed, or Wine could not start it), its exit status, Wine's messages
+# and the tail of what it wrote follow, so that the failure says why.
+
+# Lines that Wine writes, not the program.
+wine_lines='^([0-9a-f]{4}:(err|fixme|warn|trace):|wine: |wine client error|err:|fixme:)'
+
+# Says why the program ended with status $1 (its output in $2, its error output in $3).
+explain_exit() {
+    local status=$1 out=$2 err=$3 meaning
+    case $status in
+        53) meaning="Windows status 0xC0000135: a DLL it needs was not found" ;;
+        5) meaning="probably Windows status 0xC0000005: an access violation" ;;
+        3) meaning="abort() or an uncaught exception (std::terminate)" ;;
+        126 | 127) meaning="Wine could not be started" ;;
+        *) if ((status > 128)); then
+               meaning="killed by signal $((status - 128)) ($(kill -l "$((status - 128))" 2>/dev/null || echo "?"))"
+           else
+               meaning="the program's own exit status, or the low byte of a Windows status"
+           fi ;;
+    esac
+    echo "wine-run: '${program[*]}' ended with status $status without GoogleTest's report: $meaning"
+    echo "wine-run: Wine's messages (WINEDEBUG=$WINEDEBUG):"
+    grep -E "$wine_lines" "$err" | tail -n 40 | sed 's/^/    /' || echo "    (none)"
+    echo "wine-run: the last lines it wrote ($(wc -c <"$out") bytes of output, $(grep -cEv "$wine_lines" "$err" || true) lines of error output):"
+    { cat "$out"; grep -Ev "$wine_lines" "$err" || true; } | tail -n 20 | sed 's/^/    /'
+    echo "wine-run: Wine's server: $(pgrep -a -u "$(id -u)" wineserver | head -n 3 | tr '\n' ' ' || true)"
+}
+
 if [[ -p /dev/stdout || -p /dev/stderr ]]; then
+    [[ -n "$caller_winedebug" ]] || export WINEDEBUG=-all,err+all
+    program=("$@")
     out=$(mktemp)
     err=$(mktemp)
     status=0
     wine "$@" </dev/null >"$out" 2>"$err" || status=$?
     cat "$out"
-    cat "$err" >&2
+    if ((status == 0)); then
+        grep -Ev "$wine_lines" "$err" >&2 || true
+    else
+        cat "$err" >&2
+        if ! grep -q '^\[==========\] .* ran\.' "$out"; then
+            explain_exit "$status" "$out" "$err" >&2
+        fi
+    fi
     rm -f "$out" "$err"
     exit "$status"
 fi
