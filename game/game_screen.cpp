@@ -16,10 +16,15 @@ bool on_close_mark(int x, int y) {
 
 TForm1::TForm1(platform::Application& application, const platform::PictureSet& pictures,
                platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
-               SDL_Surface* icon, rules::OpponentKind gegner)
+               SDL_Surface* icon, rules::OpponentKind gegner, ScreenDevices devices)
     : application_(application), DXImageList1(pictures), zufall_(zufall), gegner_(gegner),
-      window_(title, width, height, icon), DXDraw1(window_), labels_(fonts), focus_(window_),
-      DXInput1(keyboard_, focus_) {
+      window_(title, width, height, icon),
+      DXDraw1(window_, {.path = platform::PresentPath::window_surface,
+                        .render_driver = {},
+                        .clock = devices.clock}),
+      labels_(fonts), focus_(window_),
+      DXInput1(devices.keyboard != nullptr ? *devices.keyboard : keyboard_,
+               devices.focus != nullptr ? *devices.focus : focus_) {
     application_.set_window_handler(window_.id(),
                                     [this](const SDL_Event& e) { handle_window_event(e); });
 }

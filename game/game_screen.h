@@ -21,6 +21,14 @@
 
 namespace tessarin::game {
 
+// What the game screen reads the time and the keys from: the steady clock, SDL's keyboard and
+// its window's focus where not given (a test gives its own, and keeps them alive).
+struct ScreenDevices {
+    platform::Clock* clock = nullptr;
+    const platform::KeyboardSource* keyboard = nullptr;
+    const platform::FocusSource* focus = nullptr;
+};
+
 class TForm1 {
 public:
     static constexpr int width = 800;
@@ -31,7 +39,8 @@ public:
     // player 2 in one-player mode, for the whole run.
     TForm1(platform::Application& application, const platform::PictureSet& pictures,
            platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
-           SDL_Surface* icon, rules::OpponentKind gegner = rules::OpponentKind::greedy);
+           SDL_Surface* icon, rules::OpponentKind gegner = rules::OpponentKind::greedy,
+           ScreenDevices devices = {});
 
     // The first deal; creates the 66 sprites.
     void FormCreate();
