@@ -63,7 +63,10 @@ bool is_enter(SDL_Keycode key) {
 
 TForm2::TForm2(platform::Application& app, MenuSettings settings)
     : app_(app), settings_(std::move(settings)),
-      window_(settings_.title, client_width, client_height, settings_.icon), presenter_(window_),
+      window_(settings_.title, client_width, client_height, settings_.icon),
+      presenter_(window_, {.path = platform::PresentPath::window_surface,
+                           .render_driver = {},
+                           .clock = settings_.clock}),
       background_(background_from(settings_.title_picture)), frame_(client_surface()),
       StaticText1({184, 256, 123, 20}, "Anzahl der Spieler",
                   static_text(fonts_, 13, clLime, Align::right)),

@@ -41,6 +41,8 @@ struct MenuSettings {
     std::function<void()> show_game;
     std::function<void(int anzahl, const std::string& name1, const std::string& name2)>
         spieler_setzen;
+    // The clock that paces the menu's presents; the steady clock when null (tests give their own).
+    platform::Clock* clock = nullptr;
 };
 
 class TForm2 {
