@@ -60,11 +60,7 @@ void show_error_box(const std::string& title, const std::string& text, SDL_Windo
 
 void report_fatal_error(const std::string& program, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
-#ifdef _WIN32
-    std::fflush(stderr);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program.c_str(), utf8::sanitize(text).c_str(),
-                             nullptr);
-#endif
+    show_fatal_error(program, utf8::sanitize(text));
 }
 
 } // namespace tessarin::platform

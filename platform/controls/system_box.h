@@ -15,4 +15,8 @@ bool system_box_first();
 // false where it cannot be shown.
 bool show_system_box(const std::string& title, const std::string& text, SDL_Window* parent);
 
+// A fatal error's (clean UTF-8) text, after its line on standard error: shown in the system's
+// box where a window program has no console (Windows); nothing where the line reaches the user.
+void show_fatal_error(const std::string& program, const std::string& text);
+
 } // namespace tessarin::platform

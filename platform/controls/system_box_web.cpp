@@ -16,4 +16,6 @@ bool show_system_box(const std::string& title, const std::string& text, SDL_Wind
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) == 0;
 }
 
+void show_fatal_error(const std::string&, const std::string&) {}
+
 } // namespace tessarin::platform

@@ -1,6 +1,8 @@
 #include "platform/controls/system_box.h"
 #include "platform/loop/sdl_init.h"
 
+#include <cstdio>
+
 namespace tessarin::platform {
 
 bool system_box_first() {
@@ -14,6 +16,11 @@ bool show_system_box(const std::string& title, const std::string& text, SDL_Wind
         return false;
     }
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) == 0;
+}
+
+void show_fatal_error(const std::string& program, const std::string& text) {
+    std::fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace tessarin::platform

@@ -1,4 +1,4 @@
-#include "platform/system/url_opener.h"
+#include "platform/system/url_opener_linux.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -72,7 +72,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view program,
     return std::nullopt;
 }
 
-void open_url(const std::string& url, std::string_view launcher) {
+void open_url(const std::string& url) {
+    const std::string_view launcher = "xdg-open";
     const std::string launcher_name(launcher);
     const auto program = find_on_path(launcher, current_search_path());
     if (!program) {

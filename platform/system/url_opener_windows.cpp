@@ -1,4 +1,5 @@
-#include "platform/system/url_opener.h"
+#include "platform/system/url_opener_windows.h"
+
 #include "platform/system/utf8_path.h"
 
 #include <cctype>

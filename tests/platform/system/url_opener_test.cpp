@@ -1,4 +1,4 @@
-#include "platform/system/url_opener.h"
+#include "platform/system/url_opener_linux.h"
 #include "tests/support/scratch.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/system/url_opener.h"
+#include "platform/system/url_opener_windows.h"
 
 #include <gtest/gtest.h>
 
