@@ -2,6 +2,7 @@
 
 #include "platform/system/utf8_path.h"
 #include "platform/text/font_names.h"
+#include "platform/text/stand_in_fonts.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -15,20 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct KnownFamily {
+// The files of the families Windows installs that the program asks for.
+struct SystemFamily {
     std::string_view family;
     std::string_view regular;
     std::string_view bold;
-    std::string_view stand_in_family;
-    std::string_view stand_in_regular;
-    std::string_view stand_in_bold;
 };
-
-// Liberation Sans has Arial's metrics; its files are shipped with the program (SIL Open Font
-// License) because Windows installs without Arial exist (Wine has none).
-constexpr std::array kKnownFamilies{
-    KnownFamily{"Arial", "arial.ttf", "arialbd.ttf", "Liberation Sans",
-                "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"},
+constexpr std::array kSystemFamilies{
+    SystemFamily{"Arial", "arial.ttf", "arialbd.ttf"},
 };
 
 bool is_file(const fs::path& file) {
@@ -50,25 +45,32 @@ fs::path program_folder() {
 FontFile find_font_file_in(const std::string& family, bool bold, const fs::path& system_fonts,
                            const fs::path& program_dir) {
     const std::string wanted = family + (bold ? " bold" : "");
-    const auto known =
-        std::find_if(kKnownFamilies.begin(), kKnownFamilies.end(),
-                     [&](const KnownFamily& k) { return same_family_name(k.family, family); });
-    if (known == kKnownFamilies.end()) {
+    const auto system =
+        std::find_if(kSystemFamilies.begin(), kSystemFamilies.end(),
+                     [&](const SystemFamily& k) { return same_family_name(k.family, family); });
+    const StandInFont* known = stand_in_for(family);
+    if (system == kSystemFamilies.end() && known == nullptr) {
         throw FontError("The font \"" + wanted +
                         "\" is not installed, nor a font that can stand in for it");
     }
-    const fs::path system_file = system_fonts / (bold ? known->bold : known->regular);
-    if (is_file(system_file)) {
-        return {system_file, std::string(known->family), bold};
+    std::string looked_for;
+    if (system != kSystemFamilies.end()) {
+        const fs::path file = system_fonts / (bold ? system->bold : system->regular);
+        if (is_file(file)) {
+            return {file, std::string(system->family), bold};
+        }
+        looked_for = utf8_of(file);
     }
-    const fs::path stand_in = program_dir / (bold ? known->stand_in_bold : known->stand_in_regular);
-    if (is_file(stand_in)) {
-        return {stand_in, std::string(known->stand_in_family), bold};
+    if (known != nullptr) {
+        const fs::path file = program_dir / known->file(bold);
+        if (is_file(file)) {
+            return {file, std::string(known->stand_in_family), bold};
+        }
+        looked_for += (looked_for.empty() ? "" : " and ") + utf8_of(file);
     }
     throw FontError("The font \"" + wanted +
-                    "\" is not installed, nor a font that can stand in "
-                    "for it (looked for " +
-                    utf8_of(system_file) + " and " + utf8_of(stand_in) + ")");
+                    "\" is not installed, nor a font that can stand in for it (looked for " +
+                    looked_for + ")");
 }
 
 fs::path system_fonts_folder() {
