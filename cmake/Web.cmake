@@ -8,29 +8,9 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# SDL_ttf built static names its target SDL2_ttf::SDL2_ttf-static; every module links the plain
-# name. Found once for the whole tree.
-find_package(SDL2 REQUIRED GLOBAL)
-find_package(SDL2_ttf REQUIRED GLOBAL)
-if(NOT TARGET SDL2_ttf::SDL2_ttf)
-    add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
-endif()
-
-set(TESSARIN_HOST_PICTURES "" CACHE PATH
-    "Folder of the picture set drawn by a native build's generator (the generator runs on the build machine)")
-
 # The program brings Arial's stand-in in its data (there are no installed fonts to ask for).
-set(TESSARIN_STAND_IN_FONTS
-    /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
-    /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
-    CACHE STRING "Font files that come with the program in its data")
-foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
-    if(NOT EXISTS ${font})
-        message(FATAL_ERROR "Stand-in font ${font} not found (package fonts-liberation2)")
-    endif()
-endforeach()
-set(TESSARIN_STAND_IN_FONT_LICENSE /usr/share/doc/fonts-liberation2/copyright CACHE FILEPATH
-    "Licence of the fonts in the program's data")
+include(${CMAKE_CURRENT_LIST_DIR}/CrossBuild.cmake)
+
 # Faces for the characters the stand-in lacks (Arabic, Chinese, emoji ...): the ones the Linux
 # tests draw with, and a face of black-and-white emoji (FreeType is built without PNG, so colour
 # emoji faces cannot be drawn). They lie beside the program on the site (fonts/), and the program
@@ -127,16 +107,5 @@ endfunction()
 set(TESSARIN_WEB_LICENSES "" CACHE PATH
     "Folder of the licences of the libraries linked into the program (one folder each)")
 
-# What the site holds besides the page, the program, its data and about.html (app/).
-install(FILES ${TESSARIN_STAND_IN_FONT_LICENSE} DESTINATION licenses
-    RENAME LiberationSans-OFL.txt)
-if(TESSARIN_WEB_LICENSES)
-    install(DIRECTORY ${TESSARIN_WEB_LICENSES}/ DESTINATION licenses)
-endif()
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME tessarin)
-set(CPACK_PACKAGE_FILE_NAME tessarin-${PROJECT_VERSION}-web)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-include(CPack)
+# The site: the page, the program, its data and about.html (app/), the fallback faces.
+tessarin_cross_package(web "${TESSARIN_WEB_LICENSES}")
