@@ -95,3 +95,96 @@ keep_licences() {
         cp "$src/$f" "$prefix/licenses/$name/"
     done
 }
+
+# Configures, builds and installs one CMake project into the prefix, with the leg's toolchain
+# ($toolchain, and $prefix as -D$prefix_option). With keep=1 the build folder stays for the
+# next build of the same version (a slow configure runs once); folders of other versions go.
+cmake_build() {
+    local name=$1 version=$2 src=$3
+    shift 3
+    local build=$cache/build/$name-$version$build_suffix
+    if [[ "${keep:-0}" != 1 ]]; then
+        rm -rf "$build"
+    fi
+    # Versions begin with a digit, which keeps sdl2-ttf out of sdl2's list.
+    local old
+    for old in "$cache/build/$name"-[0-9]*; do
+        [[ "$old" == "$build" || "$old" == *.log ]] || rm -rf "$old"
+    done
+    nice -n 10 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -D"$prefix_option=$prefix" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$build.log" 2>&1 ||
+        { tail -n 40 "$build.log"; return 1; }
+    nice -n 10 cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 ||
+        { tail -n 40 "$build.log"; return 1; }
+    cmake --install "$build" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; return 1; }
+    if [[ "${keep:-0}" != 1 ]]; then
+        rm -rf "$build"
+    fi
+}
+
+# Builds the libraries the program and its tests link: FreeType, HarfBuzz (with FreeType's
+# helpers: SDL_ttf shapes through them), SDL2, SDL_ttf and GoogleTest, static, into the prefix,
+# each once per source version (and per version of what it builds on).
+# The leg sets first: $leg (its name for the log), $prefix_option, $build_suffix (part of the
+# build folders' names), the arrays freetype_opts, harfbuzz_opts, sdl2_opts, ttf_opts and
+# gtest_opts (CMake options), and a function `leg_key` that prints what else a library's stamp
+# holds, given its options (the compiler's version, the options themselves).
+build_debian_libraries() {
+    update_source_lists
+    local freetype_v harfbuzz_v sdl2_v ttf_v gtest_v v key src
+    freetype_v=$(source_version freetype)
+    harfbuzz_v=$(source_version harfbuzz)
+    sdl2_v=$(source_version libsdl2)
+    ttf_v=$(source_version libsdl2-ttf)
+    gtest_v=$(source_version googletest)
+    for v in freetype_v harfbuzz_v sdl2_v ttf_v gtest_v; do
+        [[ -n "${!v}" ]] || { echo "deps: no source version found for ${v%_v}" >&2; return 1; }
+    done
+
+    key=freetype-$freetype_v$(leg_key "${freetype_opts[@]}")
+    if ! built "$key"; then
+        src=$(unpack freetype "$freetype_v")
+        stamp "building FreeType $freetype_v"
+        cmake_build freetype "$freetype_v" "$src" "${freetype_opts[@]}"
+        keep_licences freetype "$src" docs/FTL.TXT
+        mark_built "$key" freetype
+    fi
+
+    key=harfbuzz-$harfbuzz_v-on-$freetype_v$(leg_key "${harfbuzz_opts[@]}")
+    if ! built "$key"; then
+        src=$(unpack harfbuzz "$harfbuzz_v")
+        stamp "building HarfBuzz $harfbuzz_v"
+        cmake_build harfbuzz "$harfbuzz_v" "$src" "${harfbuzz_opts[@]}"
+        keep_licences harfbuzz "$src" COPYING
+        mark_built "$key" harfbuzz
+    fi
+
+    # SDL's configure is the slow part (minutes under emscripten): its build folder stays.
+    key=sdl2-$sdl2_v$(leg_key "${sdl2_opts[@]}")
+    if ! built "$key"; then
+        src=$(unpack libsdl2 "$sdl2_v")
+        stamp "building SDL2 $sdl2_v (its first configure takes minutes)"
+        keep=1 cmake_build sdl2 "$sdl2_v" "$src" "${sdl2_opts[@]}"
+        keep_licences sdl2 "$src" LICENSE.txt
+        mark_built "$key" sdl2
+    fi
+
+    key=sdl2-ttf-$ttf_v-on-$sdl2_v-$freetype_v-$harfbuzz_v$(leg_key "${ttf_opts[@]}")
+    if ! built "$key"; then
+        src=$(unpack libsdl2-ttf "$ttf_v")
+        stamp "building SDL_ttf $ttf_v"
+        cmake_build sdl2-ttf "$ttf_v" "$src" "${ttf_opts[@]}"
+        keep_licences sdl2-ttf "$src" LICENSE.txt
+        mark_built "$key" sdl2-ttf
+    fi
+
+    key=googletest-$gtest_v$(leg_key "${gtest_opts[@]}")
+    if ! built "$key"; then
+        src=$(unpack googletest "$gtest_v")
+        stamp "building GoogleTest $gtest_v"
+        cmake_build googletest "$gtest_v" "$src" "${gtest_opts[@]}"
+        mark_built "$key" googletest
+    fi
+    stamp "libraries for $leg ready in $prefix"
+}

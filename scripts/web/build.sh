@@ -10,43 +10,22 @@
 # SDL loop the browser's figures measure beside the game (bench/web/).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-tests=${TESSARIN_WEB_TESTS:-OFF}
-host=$root/build-web-host
-web=$root/build-web
+prepare_leg web "$tests"
 
-if [[ "$tests" == ON ]]; then
-    install_web_packages tests
-else
-    install_web_packages
-fi
-stamp "packages ready"
-bash "$root/scripts/web/deps.sh"
-
-# The generator runs on the build machine.
-cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSARIN_BUILD_TESTS=OFF -DTESSARIN_BUILD_BENCHMARKS=OFF >/dev/null
-# The browser tests compare the page's start menu with the native program's.
+# The generator runs on the build machine. The browser tests compare the page's start menu with
+# the native program's.
 host_targets=(tessarin_pictures)
 host_program=
 if [[ "$tests" == ON ]]; then
     host_targets+=(tessarin)
     host_program=$host/app/tessarin
 fi
-nice -n 10 cmake --build "$host" -j "$jobs" --target "${host_targets[@]}"
-stamp "native build ready: ${host_targets[*]}"
+build_host "$host" -DTESSARIN_BUILD_TESTS=OFF -- "${host_targets[@]}"
 
 # Release: debug information would make the program's download five times as large. node runs
 # the tests (and lists them at build time); its fetch() would take the program's .wasm path for
 # an address.
-cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARIN_WEB_PREFIX="$prefix" \
+build_cross "$cross" "$host" web -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
-    -DTESSARIN_HOST_PICTURES="$host/assets/pictures" -DTESSARIN_WERROR=ON \
     -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" \
-    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests" >/dev/null
-nice -n 10 cmake --build "$web" -j "$jobs"
-stamp "browser build ready"
-
-(cd "$web" && cpack -G ZIP >/dev/null)
-zip=$(ls "$web"/tessarin-*-web.zip)
-stamp "packed $zip ($(du -k "$zip" | cut -f1) KB)"
+    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests"

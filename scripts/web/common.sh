@@ -6,23 +6,17 @@ cache=${TESSARIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessarin-web}
 prefix=$cache/prefix
 toolchain=$root/cmake/toolchains/emscripten.cmake
 jobs=$(nproc)
+# The native build beside it (the picture generator, native test helpers) and the cross build.
+host=$root/build-web-host
+cross=$root/build-web
+# Whether the build makes the tests too.
+tests=${TESSARIN_WEB_TESTS:-OFF}
 
-source "$root/scripts/lib/debian-sources.sh"
+source "$root/scripts/lib/cross-build.sh"
 
 # emscripten's optimizer runs under node and needs Debian's acorn module, which a node that is
 # not Debian's own does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-
-# Installs whatever the browser build needs of scripts/packages.txt and is missing: the game's
-# own build packages (the picture generator is built natively), dpkg-dev (Debian's sources),
-# emscripten; with tests also the test packages and the browser that runs them.
-install_web_packages() {
-    local marks=(play release web)
-    if [[ "${1:-}" == tests ]]; then
-        marks+=(test web-test)
-    fi
-    "$root/scripts/install-deps.sh" "${marks[@]}"
-}
 
 # The emscripten package's version, part of every library's stamp: another emscripten builds
 # the libraries again.
