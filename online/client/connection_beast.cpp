@@ -84,7 +84,7 @@ struct Connection::Impl {
             }
             Decoded d = decode(beast::buffers_to_string(buffer.data()));
             buffer.consume(buffer.size());
-            if (!d.message || from_client(*d.message)) {
+            if (!d.message || !from_server(*d.message)) {
                 error = "the server sent a message this client cannot read";
                 close_asked = true;
                 if (queue.empty()) {

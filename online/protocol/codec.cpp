@@ -456,6 +456,11 @@ bool from_client(const Message& message) {
         message);
 }
 
+bool from_server(const Message& message) {
+    return std::holds_alternative<Hello>(message) || std::holds_alternative<Ping>(message) ||
+           std::holds_alternative<Pong>(message) || !from_client(message);
+}
+
 bool valid_token(std::string_view token) {
     if (token.size() < 16 || token.size() > 64) {
         return false;

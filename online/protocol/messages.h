@@ -134,7 +134,9 @@ struct Error {
 using Message = std::variant<Hello, Create, Join, Resume, SetName, MoveRequest, SyncRequest, Leave,
                              Ping, Pong, Seat, Names, FullState, Delta, Refused, RoomStatus, Error>;
 
-// Whether a client may send this kind (the others are the server's).
+// Whether a client may send this kind, and whether the server may (hello, ping and pong go
+// both ways).
 bool from_client(const Message& message);
+bool from_server(const Message& message);
 
 } // namespace tessarin::online

@@ -124,14 +124,16 @@ TEST(ProtocolCodec, BadInputIsRefusedWithItsReason) {
     }
 }
 
-TEST(ProtocolCodec, OnlyClientKindsCountAsFromClient) {
+TEST(ProtocolCodec, EachSideSendsItsOwnKindsAndHelloPingPongGoBothWays) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         const std::string kind = c.text.substr(0, c.text.find(' '));
         const bool client = kind == "hello" || kind == "create" || kind == "join" ||
                             kind == "resume" || kind == "name" || kind == "move" ||
                             kind == "sync" || kind == "leave" || kind == "ping" || kind == "pong";
+        const bool both = kind == "hello" || kind == "ping" || kind == "pong";
         EXPECT_EQ(from_client(c.message), client);
+        EXPECT_EQ(from_server(c.message), !client || both);
     }
 }
 
