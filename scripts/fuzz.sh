@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs one of them.
-#   bash scripts/fuzz.sh rules|text|pictures [seconds, default 300] [more libFuzzer options]
+#   bash scripts/fuzz.sh rules|text|pictures|messages [seconds, default 300] [more libFuzzer options]
 # The corpus grows in build-fuzz/corpus/<target>/; a crashing input is written to
 # build-fuzz/findings/<target>/ and the run fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-target=${1:?"usage: fuzz.sh rules|text|pictures [seconds] [libFuzzer options]"}
+target=${1:?"usage: fuzz.sh rules|text|pictures|messages [seconds] [libFuzzer options]"}
 seconds=${2:-300}
 shift $(($# < 2 ? $# : 2))
 
@@ -33,8 +33,13 @@ pictures)
     options=(-max_len=40000 -timeout=10)
     seeds=("$build/picture-seeds")
     ;;
+messages)
+    program=tessarin_message_fuzz
+    options=(-max_len=1100)
+    seeds=("$root/tests/fuzz/corpus/messages")
+    ;;
 *)
-    echo "unknown fuzz target '$target' (rules, text or pictures)" >&2
+    echo "unknown fuzz target '$target' (rules, text, pictures or messages)" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,55 @@
+#pragma once
+
+// One WebSocket connection to a tessarin-server, driven by the game's loop: poll() once a
+// frame runs whatever is ready and never waits; no threads. The address is an IP literal, so
+// nothing is resolved (a host name would need a resolver thread or a blocking call). One
+// connection per object: to reconnect, make a new one.
+
+#include "online/protocol/messages.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarin::online {
+
+enum class Link { connecting, open, closed };
+
+class Connection {
+public:
+    // Starts connecting to ws://address:port/; connect, handshake and silence each give up
+    // after `timeout` (the line is pinged at half of it).
+    Connection(const std::string& address, std::uint16_t port,
+               std::chrono::milliseconds timeout = std::chrono::seconds(6));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void poll();
+    Link link() const;
+
+    // Queues a message (dropped unless connecting or open).
+    void send(const Message& message);
+    // Queues any text or binary frame as it is: for tests and tools that speak badly on purpose.
+    void send_raw(std::string text, bool binary = false);
+    // The messages received since the last call, in order; a text the client cannot read
+    // ends the connection.
+    std::vector<Message> take_received();
+    // Starts a normal close (1000).
+    void close();
+    // Drops the line without a close handshake, as a lost connection would.
+    void drop();
+
+    // After the end: the close code the server sent (0 without one) and what happened.
+    int close_code() const;
+    const std::string& error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tessarin::online

@@ -1,0 +1,116 @@
+#include "online/client/online_game.h"
+
+#include "online/protocol/game_text.h"
+#include "rules/random_source.h"
+#include "rules/rules_step.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace tessarin::online {
+
+namespace {
+
+// A take never ends a game in a prediction: the next deal is the server's. Nor does the
+// prediction need random numbers.
+class NoRandom final : public rules::RandomSource {
+public:
+    int below(int) override { return 0; }
+    void reseed() override {}
+};
+
+bool predict(rules::GameState& state, Move move) {
+    rules::Input input;
+    input.left = move == Move::left;
+    input.right = move == Move::right;
+    input.up = move == Move::up;
+    input.down = move == Move::down;
+    input.button1 = move == Move::take;
+    rules::GameState next = state;
+    next.sperre = 0;
+    next.knopf_loslassen = false;
+    rules::Effects effekte;
+    NoRandom none;
+    const bool ende = rules::regelschritt(next, input, none, effekte);
+    if (effekte.empty() || ende) { // a take that ends the game waits for the server's deal
+        return false;
+    }
+    state = next;
+    return true;
+}
+
+} // namespace
+
+std::optional<Message> OnlineGame::receive(const Message& message) {
+    std::optional<Message> answer;
+    std::visit(
+        [&](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, Seat>) {
+                seat_ = m;
+            } else if constexpr (std::is_same_v<T, Names>) {
+                names_ = m;
+            } else if constexpr (std::is_same_v<T, RoomStatus>) {
+                room_ = m;
+            } else if constexpr (std::is_same_v<T, Error>) {
+                error_ = m;
+            } else if constexpr (std::is_same_v<T, Refused>) {
+                refusals_.push_back(m);
+                pending_.clear(); // the full state follows
+            } else if constexpr (std::is_same_v<T, Ping>) {
+                answer = Pong{m.stamp};
+            } else if constexpr (std::is_same_v<T, FullState>) {
+                confirmed_ = game_state(m, confirmed_);
+                confirmed_.anzahl_spieler = 2;
+                number_ = m.number;
+                has_state_ = true;
+                replay();
+            } else if constexpr (std::is_same_v<T, Delta>) {
+                if (!has_state_ || m.number != number_ + 1 || !apply_delta(confirmed_, m)) {
+                    ++drifts_;
+                    pending_.clear();
+                    answer = SyncRequest{};
+                    return;
+                }
+                number_ = m.number;
+                replay();
+            }
+        },
+        message);
+    return answer;
+}
+
+void OnlineGame::replay() {
+    std::erase_if(pending_, [this](const MoveRequest& r) { return r.number <= number_; });
+    shown_ = confirmed_;
+    for (const MoveRequest& r : pending_) {
+        if (!predict(shown_, r.move)) {
+            pending_.clear();
+            shown_ = confirmed_;
+            return;
+        }
+    }
+}
+
+std::optional<MoveRequest> OnlineGame::play(Move move) {
+    if (!seat_ || !has_state_ || room_.phase != RoomPhase::playing ||
+        shown_.am_zug != seat_->player) {
+        return std::nullopt;
+    }
+    const bool own_line =
+        move == Move::take || (seat_->player == 1) == (move == Move::left || move == Move::right);
+    if (!own_line) {
+        return std::nullopt;
+    }
+    const MoveRequest request{number_ + static_cast<std::int64_t>(pending_.size()) + 1, move};
+    rules::GameState next = shown_;
+    if (predict(next, move)) {
+        shown_ = next;
+        pending_.push_back(request);
+    } else if (move != Move::take || shown_.feld(shown_.spalte, shown_.zeile) == 0) {
+        return std::nullopt; // the rules refuse it here too
+    }
+    return request;
+}
+
+} // namespace tessarin::online

@@ -1,0 +1,686 @@
+// The network side of the server (server.h): Boost.Beast over one io_context.
+
+#include "server/server.h"
+
+#include "online/protocol/codec.h"
+#include "server/rooms/lobby.h"
+#include "server/secure_random.h"
+#include "server/static_files.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility> // before Asio: its C++20 parts use std::exchange
+
+namespace tessarin::server {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using websocket::close_code;
+
+// Outgoing messages a slow reader may leave unsent before it is dropped.
+constexpr std::size_t kMaxQueued = 256;
+
+using Clock = std::chrono::steady_clock;
+
+class WsSession;
+
+// What every connection shares: the lobby, who sits where, the connections per address.
+class Hub {
+public:
+    Hub(const ServerOptions& options, std::ostream& log)
+        : options_(options), log_(log), deals_(bytes_), lobby_(deals_, bytes_),
+          start_(Clock::now()) {}
+
+    Millis now() const { return std::chrono::duration_cast<Millis>(Clock::now() - start_); }
+    const ServerOptions& options() const { return options_; }
+    Lobby& lobby() { return lobby_; }
+    std::ostream& log() { return log_; }
+
+    // Connections per address: false when the address has its cap already.
+    bool open_connection(const std::string& address) {
+        int& n = per_address_[address];
+        if (options_.max_per_address > 0 && n >= options_.max_per_address) {
+            return false;
+        }
+        ++n;
+        return true;
+    }
+    void close_connection(const std::string& address) {
+        const auto it = per_address_.find(address);
+        if (it != per_address_.end() && --it->second <= 0) {
+            per_address_.erase(it);
+        }
+    }
+
+    void add(const std::shared_ptr<WsSession>& s);
+    void remove(WsSession* s);
+    void seat(SeatRef seat, const std::shared_ptr<WsSession>& s);
+    bool holds(SeatRef seat, const WsSession* s) const;
+    // Sends a room's outbox to its seats; when the room closed, closes their connections
+    // after it and forgets the room.
+    void deliver(RoomId room, const Outbox& out);
+    void expire() {
+        for (const auto& [room, out] : lobby_.expire(now())) {
+            deliver(room, out);
+        }
+    }
+    void shut_down();
+    bool stopping() const { return stopping_; }
+    std::size_t connections() const { return all_.size(); }
+
+private:
+    ServerOptions options_;
+    std::ostream& log_;
+    SystemBytes bytes_;
+    DealRandom deals_;
+    Lobby lobby_;
+    Clock::time_point start_;
+    std::map<std::string, int> per_address_;
+    std::map<std::pair<RoomId, int>, std::weak_ptr<WsSession>> seats_;
+    std::map<WsSession*, std::weak_ptr<WsSession>> all_;
+    bool stopping_ = false;
+};
+
+// Holds one of an address's connections for as long as it lives.
+class AddressSlot {
+public:
+    AddressSlot(Hub& hub, std::string address) : hub_(&hub), address_(std::move(address)) {}
+    AddressSlot(AddressSlot&& other) noexcept
+        : hub_(std::exchange(other.hub_, nullptr)), address_(std::move(other.address_)) {}
+    AddressSlot& operator=(AddressSlot&&) = delete;
+    ~AddressSlot() {
+        if (hub_ != nullptr) {
+            hub_->close_connection(address_);
+        }
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    Hub* hub_;
+    std::string address_;
+};
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+public:
+    WsSession(Hub& hub, tcp::socket socket, AddressSlot slot, std::string peer)
+        : hub_(hub), ws_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)),
+          seat_timer_(ws_.get_executor()) {}
+    ~WsSession() { hub_.remove(this); }
+
+    void run(http::request<http::empty_body> request) {
+        websocket::stream_base::timeout timeout;
+        timeout.handshake_timeout = kHandshakeTimeout;
+        timeout.idle_timeout = kIdleTimeout;
+        timeout.keep_alive_pings = true;
+        ws_.set_option(timeout);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& r) { r.set(http::field::server, "tessarin-server"); }));
+        ws_.read_message_max(online::kMaxMessageBytes);
+        hub_.add(shared_from_this());
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+            if (!ec) {
+                self->start();
+            }
+        });
+    }
+
+    void send(const online::Message& message) {
+        if (closing_) {
+            return;
+        }
+        if (queue_.size() >= kMaxQueued) {
+            close(close_code::policy_error, "does not read what it is sent");
+            return;
+        }
+        queue_.push_back(online::encode(message));
+        if (queue_.size() == 1) {
+            write_next();
+        }
+    }
+
+    // Closes after what is queued has been written; `why` non-empty writes a log line.
+    void close(close_code code, std::string_view why = {}) {
+        if (closing_) {
+            return;
+        }
+        closing_ = true;
+        close_code_ = code;
+        if (!why.empty()) {
+            hub_.log() << "tessarin-server: closed " << peer_ << " (" << static_cast<int>(code)
+                       << "): " << why << std::endl;
+        }
+        if (queue_.empty()) {
+            do_close();
+        }
+    }
+
+private:
+    void start() {
+        seat_timer_.expires_after(kSeatTimeout);
+        seat_timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            const auto self = weak.lock();
+            if (!ec && self && self->seat_.player == 0) {
+                self->close(close_code::policy_error, "no room asked for in time");
+            }
+        });
+        read();
+    }
+
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->on_read(ec);
+        });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec) {
+            if (ec == websocket::error::message_too_big) {
+                hub_.log() << "tessarin-server: closed " << peer_ << " (1009): message over "
+                           << online::kMaxMessageBytes << " bytes" << std::endl;
+            } else if (ec == websocket::error::bad_frame_payload) {
+                hub_.log() << "tessarin-server: closed " << peer_
+                           << " (1007): text that is not UTF-8" << std::endl;
+            }
+            gone();
+            return;
+        }
+        const std::string text = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        if (!closing_) {
+            handle(text);
+        }
+        read();
+    }
+
+    void handle(const std::string& text) {
+        const Millis now = hub_.now();
+        if (now - window_start_ >= Millis{1000}) {
+            window_start_ = now;
+            window_count_ = 0;
+        }
+        if (++window_count_ > kFloodMessages) {
+            close(close_code::policy_error, "more than 50 messages a second");
+            return;
+        }
+        if (!ws_.got_text()) {
+            close(close_code::unknown_data, "a binary message");
+            return;
+        }
+        const online::Decoded decoded = online::decode(text);
+        switch (decoded.error) {
+        case online::DecodeError::none:
+            break;
+        case online::DecodeError::too_big:
+            close(close_code::too_big, "message over 1 KiB");
+            return;
+        case online::DecodeError::not_utf8:
+        case online::DecodeError::malformed:
+            close(close_code::bad_payload, "a malformed message");
+            return;
+        case online::DecodeError::unknown_kind:
+            close(close_code::unknown_data, "a message of an unknown kind");
+            return;
+        }
+        if (!online::from_client(*decoded.message)) {
+            close(close_code::unknown_data, "a message only the server sends");
+            return;
+        }
+        std::visit([this](const auto& m) { on(m); }, *decoded.message);
+    }
+
+    void refuse(online::ErrorCode why, close_code code, std::string_view log_line = {}) {
+        send(online::Error{why, online::kProtocolVersion});
+        close(code, log_line);
+    }
+
+    void on(const online::Hello& m) {
+        if (greeted_) {
+            refuse(online::ErrorCode::order, close_code::protocol_error, "hello twice");
+        } else if (m.version != online::kProtocolVersion) {
+            refuse(online::ErrorCode::version, close_code::protocol_error);
+        } else {
+            greeted_ = true;
+            send(online::Hello{online::kProtocolVersion});
+        }
+    }
+
+    // create, join and resume: a seat, or an error and the end of the connection.
+    template <typename Ask>
+    void take_seat(Ask ask) {
+        if (!greeted_ || seat_.player != 0) {
+            refuse(online::ErrorCode::order, close_code::protocol_error, "a seat out of order");
+            return;
+        }
+        Outbox out;
+        const Seating seating = ask(out);
+        if (!seating.ok()) {
+            refuse(seating.error, close_code::normal,
+                   seating.error == online::ErrorCode::throttled ? "short codes tried too often"
+                                                                 : "");
+            return;
+        }
+        seat_ = seating.seat;
+        send(seating.message);
+        hub_.seat(seat_, shared_from_this());
+        hub_.deliver(seat_.room, out);
+    }
+    void on(const online::Create&) {
+        take_seat([this](Outbox& out) { return hub_.lobby().create(out); });
+    }
+    void on(const online::Join& m) {
+        take_seat([this, &m](Outbox& out) {
+            return m.token.empty()
+                       ? hub_.lobby().join_code(m.code, slot_.address(), hub_.now(), out)
+                       : hub_.lobby().join_token(m.token, out);
+        });
+    }
+    void on(const online::Resume& m) {
+        take_seat([this, &m](Outbox& out) { return hub_.lobby().resume(m.token, out); });
+    }
+
+    // The messages of a seated player go to their room.
+    template <typename Act>
+    void in_room(Act act) {
+        Room* room = seat_.player == 0 ? nullptr : hub_.lobby().room(seat_.room);
+        if (room == nullptr) {
+            refuse(online::ErrorCode::order, close_code::protocol_error, "a move without a room");
+            return;
+        }
+        Outbox out;
+        act(*room, out);
+        hub_.deliver(seat_.room, out);
+    }
+    void on(const online::SetName& m) {
+        in_room([&](Room& room, Outbox& out) { room.set_name(seat_.player, m.name, out); });
+    }
+    void on(const online::MoveRequest& m) {
+        in_room([&](Room& room, Outbox& out) { room.move(seat_.player, m, hub_.now(), out); });
+    }
+    void on(const online::SyncRequest&) {
+        in_room([&](Room& room, Outbox& out) { room.sync(seat_.player, out); });
+    }
+    void on(const online::Leave&) {
+        in_room([&](Room& room, Outbox& out) { room.leave(seat_.player, out); });
+    }
+    void on(const online::Ping& m) { send(online::Pong{m.stamp}); }
+    void on(const online::Pong&) {}
+    template <typename ServerOnly>
+    void on(const ServerOnly&) {} // sorted out before
+
+    void write_next() {
+        ws_.text(true);
+        ws_.async_write(net::buffer(queue_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            self->queue_.pop_front();
+                            if (ec) {
+                                self->queue_.clear();
+                                return; // the read side notices the end
+                            }
+                            if (!self->queue_.empty()) {
+                                self->write_next();
+                            } else if (self->closing_) {
+                                self->do_close();
+                            }
+                        });
+    }
+
+    void do_close() {
+        seat_timer_.cancel();
+        ws_.async_close(websocket::close_reason(close_code_),
+                        [self = shared_from_this()](beast::error_code) {});
+    }
+
+    // The connection ended (closed by either side, timed out or broken).
+    void gone() {
+        seat_timer_.cancel();
+        if (seat_.player != 0 && hub_.holds(seat_, this)) {
+            if (Room* room = hub_.lobby().room(seat_.room)) {
+                Outbox out;
+                room->connection_lost(seat_.player, hub_.now(), out);
+                hub_.deliver(seat_.room, out);
+            }
+        }
+    }
+
+    Hub& hub_;
+    websocket::stream<beast::tcp_stream> ws_;
+    AddressSlot slot_;
+    std::string peer_;
+    net::steady_timer seat_timer_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> queue_;
+    bool greeted_ = false;
+    bool closing_ = false;
+    close_code close_code_ = close_code::normal;
+    SeatRef seat_;
+    Millis window_start_{0};
+    int window_count_ = 0;
+};
+
+void Hub::add(const std::shared_ptr<WsSession>& s) {
+    all_[s.get()] = s;
+}
+
+void Hub::remove(WsSession* s) {
+    all_.erase(s);
+}
+
+void Hub::seat(SeatRef seat, const std::shared_ptr<WsSession>& s) {
+    auto& slot = seats_[{seat.room, seat.player}];
+    if (const auto old = slot.lock(); old && old != s) {
+        old->close(close_code::normal); // resumed on a new connection
+    }
+    slot = s;
+}
+
+bool Hub::holds(SeatRef seat, const WsSession* s) const {
+    const auto it = seats_.find({seat.room, seat.player});
+    return it != seats_.end() && it->second.lock().get() == s;
+}
+
+void Hub::deliver(RoomId room, const Outbox& out) {
+    for (const Outgoing& o : out) {
+        if (const auto s = seats_[{room, o.player}].lock()) {
+            s->send(o.message);
+        }
+    }
+    Room* r = lobby_.room(room);
+    if (r == nullptr || r->phase() == online::RoomPhase::closed) {
+        for (int player = 1; player <= 2; ++player) {
+            const auto it = seats_.find({room, player});
+            if (it != seats_.end()) {
+                if (const auto s = it->second.lock()) {
+                    s->close(stopping_ ? close_code::going_away : close_code::normal);
+                }
+                seats_.erase(it);
+            }
+        }
+        lobby_.forget_if_closed(room);
+    }
+}
+
+void Hub::shut_down() {
+    stopping_ = true;
+    for (const auto& [room, out] : lobby_.shut_down()) {
+        deliver(room, out);
+    }
+    const auto all = all_;
+    for (const auto& [_, weak] : all) {
+        if (const auto s = weak.lock()) {
+            s->close(close_code::going_away);
+        }
+    }
+}
+
+// One HTTP connection: static files, until it asks for a WebSocket.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(Hub& hub, tcp::socket socket, AddressSlot slot, std::string peer)
+        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)) {}
+
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(8192);
+        parser_->body_limit(0);
+        stream_.expires_after(kHandshakeTimeout);
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+private:
+    void on_read(beast::error_code ec) {
+        if (ec) {
+            beast::error_code ignored;
+            stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            return;
+        }
+        if (hub_.stopping()) {
+            return;
+        }
+        if (websocket::is_upgrade(parser_->get())) {
+            stream_.expires_never();
+            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(slot_), peer_)
+                ->run(parser_->release());
+            return;
+        }
+        respond(parser_->release());
+    }
+
+    // `sized`: the length is set already (HEAD answers with the file's).
+    template <typename Body>
+    void finish(http::response<Body>&& response, bool keep_alive, bool sized = false) {
+        response.set(http::field::server, "tessarin-server");
+        response.keep_alive(keep_alive);
+        if (!sized) {
+            response.prepare_payload();
+        }
+        auto shared = std::make_shared<http::response<Body>>(std::move(response));
+        stream_.expires_after(kHandshakeTimeout);
+        http::async_write(stream_, *shared,
+                          [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
+                              if (!ec && shared->keep_alive()) {
+                                  self->read();
+                              } else {
+                                  beast::error_code ignored;
+                                  self->stream_.socket().shutdown(tcp::socket::shutdown_send,
+                                                                  ignored);
+                              }
+                          });
+    }
+
+    void plain(const http::request<http::empty_body>& request, http::status status,
+               std::string text) {
+        http::response<http::string_body> response{status, request.version()};
+        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        if (request.method() != http::verb::head) {
+            response.body() = std::move(text);
+        }
+        finish(std::move(response), request.keep_alive());
+    }
+
+    void respond(const http::request<http::empty_body>& request) {
+        if (request.method() != http::verb::get && request.method() != http::verb::head) {
+            plain(request, http::status::method_not_allowed, "Only GET and HEAD.\n");
+            return;
+        }
+        const auto& site = hub_.options().site;
+        const auto file = site ? site_file(*site, std::string_view(request.target().data(),
+                                                                   request.target().size()))
+                               : std::nullopt;
+        if (!file) {
+            plain(request, http::status::not_found, "Not found.\n");
+            return;
+        }
+        // A compressed copy beside the file, for browsers that take gzip.
+        std::filesystem::path body_file = *file;
+        bool gzip = false;
+        const auto accept = request[http::field::accept_encoding];
+        if (accept.find("gzip") != beast::string_view::npos) {
+            std::error_code error;
+            const std::filesystem::path gz = file->string() + ".gz";
+            if (std::filesystem::is_regular_file(gz, error)) {
+                body_file = gz;
+                gzip = true;
+            }
+        }
+        beast::error_code ec;
+        http::file_body::value_type body;
+        body.open(body_file.c_str(), beast::file_mode::scan, ec);
+        if (ec) {
+            plain(request, http::status::not_found, "Not found.\n");
+            return;
+        }
+        const auto size = body.size();
+        auto headers = [&](auto& response) {
+            response.set(http::field::content_type, std::string(content_type(*file)));
+            response.set(http::field::vary, "Accept-Encoding");
+            response.set(http::field::cache_control, "no-cache");
+            if (gzip) {
+                response.set(http::field::content_encoding, "gzip");
+            }
+        };
+        if (request.method() == http::verb::head) {
+            http::response<http::empty_body> response{http::status::ok, request.version()};
+            headers(response);
+            response.content_length(size);
+            finish(std::move(response), request.keep_alive(), true);
+            return;
+        }
+        http::response<http::file_body> response{
+            std::piecewise_construct, std::make_tuple(std::move(body)),
+            std::make_tuple(http::status::ok, request.version())};
+        headers(response);
+        finish(std::move(response), request.keep_alive());
+    }
+
+    Hub& hub_;
+    beast::tcp_stream stream_;
+    AddressSlot slot_;
+    std::string peer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+public:
+    Listener(Hub& hub, tcp::acceptor acceptor) : hub_(hub), acceptor_(std::move(acceptor)) {}
+
+    void accept() {
+        acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+            self->on_accept(ec, std::move(s));
+        });
+    }
+    void stop() {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+    }
+
+private:
+    void on_accept(beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor_.is_open()) {
+            return;
+        }
+        if (!ec) {
+            beast::error_code e;
+            const auto remote = socket.remote_endpoint(e);
+            if (!e) {
+                const std::string address = remote.address().to_string();
+                const std::string peer = address + ":" + std::to_string(remote.port());
+                if (hub_.open_connection(address)) {
+                    std::make_shared<HttpSession>(hub_, std::move(socket),
+                                                  AddressSlot(hub_, address), peer)
+                        ->read();
+                } else {
+                    hub_.log() << "tessarin-server: refused " << peer
+                               << ": too many connections from " << address << std::endl;
+                }
+            }
+        }
+        accept();
+    }
+
+    Hub& hub_;
+    tcp::acceptor acceptor_;
+};
+
+} // namespace
+
+int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
+    // The hub outlives the context: the context's destruction ends the last connections.
+    Hub hub(options, log);
+    net::io_context ioc(1);
+    beast::error_code ec;
+    const auto address = net::ip::make_address(options.address, ec);
+    if (ec) {
+        log << "tessarin-server: '" << options.address << "' is not an IP address" << std::endl;
+        return 1;
+    }
+    tcp::acceptor acceptor(ioc);
+    const tcp::endpoint endpoint(address, options.port);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        acceptor.listen(net::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        log << "tessarin-server: cannot listen on " << options.address << ":" << options.port
+            << ": " << ec.message() << std::endl;
+        return 1;
+    }
+    const tcp::endpoint bound = acceptor.local_endpoint();
+
+    const auto listener = std::make_shared<Listener>(hub, std::move(acceptor));
+    listener->accept();
+
+    // Rooms whose seat stayed away too long close once a second.
+    net::steady_timer expiry(ioc);
+    std::function<void()> tick = [&] {
+        expiry.expires_after(std::chrono::seconds(1));
+        expiry.async_wait([&](beast::error_code e) {
+            if (!e) {
+                hub.expire();
+                tick();
+            }
+        });
+    };
+    tick();
+
+    net::signal_set signals(ioc, SIGTERM, SIGINT);
+    net::steady_timer last_call(ioc);
+    std::function<void()> check;
+    signals.async_wait([&](beast::error_code e, int) {
+        if (e) {
+            return;
+        }
+        log << "tessarin-server: stopping, closing every room" << std::endl;
+        listener->stop();
+        expiry.cancel();
+        hub.shut_down();
+        // Stops once every connection has closed, or connections that do not finish their
+        // close handshake after 3 s.
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        check = [&, deadline] {
+            if (hub.connections() == 0 || Clock::now() >= deadline) {
+                ioc.stop();
+                return;
+            }
+            last_call.expires_after(std::chrono::milliseconds(20));
+            last_call.async_wait([&](beast::error_code c) {
+                if (!c) {
+                    check();
+                }
+            });
+        };
+        check();
+    });
+
+    out << "listening on " << bound.address().to_string() << ":" << bound.port() << std::endl;
+    if (!options.site) {
+        log << "tessarin-server: no --site given, serving rooms only" << std::endl;
+    }
+    ioc.run();
+    log << "tessarin-server: stopped" << std::endl;
+    return 0;
+}
+
+} // namespace tessarin::server

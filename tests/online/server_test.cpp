@@ -1,0 +1,378 @@
+// tessarin-server with scripted players of the client library, all on 127.0.0.1.
+
+#include "online/protocol/codec.h"
+#include "online/protocol/game_text.h"
+#include "server/rooms/pace.h"
+#include "tests/online/support/scripted_player.h"
+#include "tests/online/support/server_process.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tessarin::online::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+const T* last_of(const ScriptedPlayer& p) {
+    for (auto it = p.received.rbegin(); it != p.received.rend(); ++it) {
+        if (const auto* m = std::get_if<T>(&*it)) {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+class OnlineServer : public ::testing::Test {
+protected:
+    // a creates a room, b joins it by its token; both then have the game.
+    void seat(ScriptedPlayer& a, ScriptedPlayer& b) {
+        a.connection->send(Hello{});
+        a.connection->send(Create{});
+        ASSERT_TRUE(wait_until({&a}, [&] { return a.game.seated(); })) << a.connection->error();
+        b.connection->send(Hello{});
+        b.connection->send(Join{a.game.seat().room_token, {}});
+        ASSERT_TRUE(wait_until({&a, &b}, [&] {
+            return a.game.room().phase == RoomPhase::playing &&
+                   b.game.room().phase == RoomPhase::playing && b.game.has_state();
+        })) << b.connection->error();
+    }
+
+    // The player to move makes one move (takes a stone when the pointer is on one, else
+    // steps at an honest pace), and both see the server's answer; their states agree.
+    void play_one(ScriptedPlayer& a, ScriptedPlayer& b) {
+        ScriptedPlayer& mover = a.game.confirmed().am_zug == a.game.seat().player ? a : b;
+        const rules::GameState& s = mover.game.confirmed();
+        const bool take = s.feld(s.spalte, s.zeile) != 0;
+        if (!take) {
+            auto& last = mover.game.seat().player == 1 ? last_step_[0] : last_step_[1];
+            const auto due = last + server::kStepInterval + 5ms;
+            wait_until({&a, &b}, [&] { return std::chrono::steady_clock::now() >= due; });
+            last = std::chrono::steady_clock::now();
+        }
+        const Move move = take                            ? Move::take
+                          : mover.game.seat().player == 1 ? Move::right
+                                                          : Move::down;
+        const std::int64_t before = a.game.number();
+        const std::size_t refusals = a.game.refusals().size() + b.game.refusals().size();
+        ASSERT_TRUE(mover.play(move));
+        ASSERT_TRUE(wait_until(
+            {&a, &b},
+            [&] { return a.game.number() == before + 1 && b.game.number() == before + 1; }))
+            << "move " << before + 1 << " not answered";
+        ASSERT_EQ(digest(a.game.confirmed()), digest(b.game.confirmed())) << "move " << before + 1;
+        ASSERT_EQ(a.game.confirmed(), a.game.shown());
+        ASSERT_EQ(a.game.drifts() + b.game.drifts(), 0);
+        ASSERT_EQ(a.game.refusals().size() + b.game.refusals().size(), refusals)
+            << "an honest move was refused";
+    }
+
+    ServerProcess server;
+    std::chrono::steady_clock::time_point last_step_[2]{};
+};
+
+TEST_F(OnlineServer, TwoPlayersPlayASeriesAndAgreeMoveForMove) {
+    ScriptedPlayer a(server.port());
+    ScriptedPlayer b(server.port());
+    seat(a, b);
+    EXPECT_EQ(a.game.seat().player, 1);
+    EXPECT_EQ(b.game.seat().player, 2);
+    a.connection->send(SetName{"Anna"});
+    b.connection->send(SetName{"Bo 王"});
+    ASSERT_TRUE(wait_until({&a, &b}, [&] {
+        return a.game.names() == Names{"Anna", "Bo 王"} && b.game.names() == a.game.names();
+    }));
+    while (a.game.confirmed().spiel < 3) {
+        play_one(a, b);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(a.game.confirmed().gewonnen + a.game.confirmed().verloren <= 2, true);
+    EXPECT_EQ(a.game.confirmed(), b.game.confirmed());
+}
+
+TEST_F(OnlineServer, AShortCodeJoinsOnceAndAWrongOneIsToldSo) {
+    ScriptedPlayer a(server.port());
+    a.connection->send(Hello{});
+    a.connection->send(Create{});
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.seated(); }));
+    ScriptedPlayer wrong(server.port());
+    wrong.connection->send(Hello{});
+    wrong.connection->send(Join{{}, a.game.seat().code == "222222" ? "333333" : "222222"});
+    ASSERT_TRUE(wait_until({&wrong}, [&] { return wrong.connection->link() == Link::closed; }));
+    ASSERT_TRUE(wrong.game.error());
+    EXPECT_EQ(wrong.game.error()->why, ErrorCode::no_room);
+    ScriptedPlayer b(server.port());
+    b.connection->send(Hello{});
+    b.connection->send(Join{{}, a.game.seat().code});
+    EXPECT_TRUE(wait_until({&a, &b}, [&] { return b.game.has_state(); }));
+    EXPECT_EQ(b.game.seat().player, 2);
+}
+
+TEST_F(OnlineServer, ACutConnectionResumesWhereTheGameWas) {
+    ScriptedPlayer a(server.port());
+    auto b = std::make_unique<ScriptedPlayer>(server.port());
+    seat(a, *b);
+    for (int i = 0; i < 6; ++i) {
+        play_one(a, *b);
+    }
+    const std::string resume = b->game.seat().resume_token;
+    b->connection->drop();
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.room().phase == RoomPhase::away; }));
+    EXPECT_EQ(a.game.room().away, 2);
+
+    b = std::make_unique<ScriptedPlayer>(server.port());
+    b->connection->send(Hello{});
+    b->connection->send(Resume{resume});
+    ASSERT_TRUE(wait_until({&a, b.get()}, [&] {
+        return b->game.has_state() && a.game.room().phase == RoomPhase::playing;
+    }));
+    EXPECT_EQ(b->game.confirmed(), a.game.confirmed()) << "the resumed game differs";
+    EXPECT_EQ(b->game.number(), 6);
+    for (int i = 0; i < 4; ++i) {
+        play_one(a, *b);
+    }
+}
+
+TEST_F(OnlineServer, AKilledPlayersProcessResumesInAnother) {
+    ScriptedPlayer a(server.port());
+    a.connection->send(Hello{});
+    a.connection->send(Create{});
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.seated(); }));
+    ChildProcess child(
+        {TESSARIN_SCRIPT_CLIENT, std::to_string(server.port()), a.game.seat().room_token});
+    std::string line;
+    ASSERT_TRUE(wait_until({&a}, [&] {
+        line = child.read_line(0);
+        return !line.empty();
+    }));
+    ASSERT_EQ(line.rfind("resume=", 0), 0U) << line;
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.room().phase == RoomPhase::playing; }));
+    ASSERT_TRUE(a.play(Move::take));
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.number() == 1; }));
+
+    child.kill_hard();
+    ASSERT_TRUE(wait_until({&a}, [&] { return a.game.room().phase == RoomPhase::away; }));
+    ScriptedPlayer b(server.port());
+    b.connection->send(Hello{});
+    b.connection->send(Resume{line.substr(7)});
+    ASSERT_TRUE(wait_until(
+        {&a, &b}, [&] { return b.game.has_state() && a.game.room().phase == RoomPhase::playing; }));
+    EXPECT_EQ(b.game.confirmed(), a.game.confirmed());
+    EXPECT_EQ(b.game.number(), 1) << "the take before the kill was lost or taken twice";
+    play_one(a, b);
+}
+
+TEST_F(OnlineServer, OutOfTurnStaleDuplicateAndForgedMovesChangeNothing) {
+    ScriptedPlayer a(server.port());
+    ScriptedPlayer b(server.port());
+    seat(a, b);
+    play_one(a, b); // player 1 takes; player 2 is to move
+    ASSERT_EQ(a.game.confirmed().am_zug, 2);
+    const std::uint64_t before = digest(a.game.confirmed());
+    const struct {
+        const char* what;
+        ScriptedPlayer* sender;
+        MoveRequest move;
+        Refusal why;
+    } cases[] = {
+        {"out of turn", &a, {2, Move::right}, Refusal::turn},
+        {"player 1 steering player 2's line", &a, {2, Move::down}, Refusal::turn},
+        {"across the own line", &b, {2, Move::left}, Refusal::line},
+        {"stale", &b, {1, Move::down}, Refusal::stale},
+        {"a duplicate of the last move", &b, {1, Move::take}, Refusal::stale},
+        {"forged from the future", &b, {40, Move::down}, Refusal::stale},
+        {"a take of the empty cell", &b, {2, Move::take}, Refusal::rules},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t refusals = c.sender->game.refusals().size();
+        c.sender->connection->send(c.move);
+        ASSERT_TRUE(
+            wait_until({&a, &b}, [&] { return c.sender->game.refusals().size() == refusals + 1; }));
+        EXPECT_EQ(c.sender->game.refusals().back(), (Refused{c.move.number, c.why}));
+        ASSERT_TRUE(wait_until({&a, &b}, [&] { return c.sender->game.number() == 1; }));
+        EXPECT_EQ(digest(c.sender->game.confirmed()), before);
+    }
+    EXPECT_EQ(digest(a.game.confirmed()), before);
+    EXPECT_EQ(digest(b.game.confirmed()), before);
+    EXPECT_EQ(a.game.number(), 1);
+    play_one(a, b); // and the game goes on
+}
+
+TEST_F(OnlineServer, BadInputClosesWithTheFittingCodeAndOneLogLineOtherRoomsPlayOn) {
+    ScriptedPlayer a(server.port());
+    ScriptedPlayer b(server.port());
+    seat(a, b);
+    std::string flood;
+    const struct {
+        const char* what;
+        std::vector<std::string> texts;
+        bool binary;
+        int code;
+    } cases[] = {
+        {"over 1 KiB", {"name n=" + std::string(1100, 'x')}, false, 1009},
+        {"malformed", {"move n=01 m=L"}, false, 1007},
+        {"not UTF-8", {"name n=\xC3\x28"}, false, 1007},
+        {"an unknown kind", {"teleport c=3 r=4"}, false, 1003},
+        {"a kind only the server sends", {"room s=closed who=0 why=left"}, false, 1003},
+        {"binary", {"hello v=1"}, true, 1003},
+        {"a move before a seat", {"move n=1 m=L"}, false, 1002},
+        {"hello twice", {"hello v=1"}, false, 1002},
+        {"a flood", std::vector<std::string>(60, "ping t=1"), false, 1008},
+    };
+    int logged = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlayer bad(server.port());
+        bad.connection->send(Hello{});
+        ASSERT_TRUE(wait_until({&bad}, [&] { return !bad.received.empty(); }));
+        for (const std::string& t : c.texts) {
+            bad.connection->send_raw(t, c.binary);
+        }
+        ASSERT_TRUE(
+            wait_until({&bad, &a, &b}, [&] { return bad.connection->link() == Link::closed; }));
+        EXPECT_EQ(bad.connection->close_code(), c.code) << bad.connection->error();
+        ++logged;
+    }
+    // The version: a clear error first, then the close.
+    ScriptedPlayer old(server.port());
+    old.connection->send(Hello{kProtocolVersion + 1});
+    ASSERT_TRUE(wait_until({&old}, [&] { return old.connection->link() == Link::closed; }));
+    ASSERT_TRUE(old.game.error());
+    EXPECT_EQ(old.game.error()->why, ErrorCode::version);
+    EXPECT_EQ(old.game.error()->version, kProtocolVersion);
+    EXPECT_EQ(old.connection->close_code(), 1002);
+
+    // One log line for each, and the room beside them never noticed.
+    const std::string log = server.log();
+    int lines = 0;
+    for (std::size_t at = log.find("closed 127.0.0.1:"); at != std::string::npos;
+         at = log.find("closed 127.0.0.1:", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, logged) << log;
+    EXPECT_EQ(a.game.room().phase, RoomPhase::playing);
+    play_one(a, b);
+    play_one(a, b);
+}
+
+TEST_F(OnlineServer, StopSignalClosesEveryRoomAndTellsThePlayers) {
+    ScriptedPlayer a(server.port());
+    ScriptedPlayer b(server.port());
+    seat(a, b);
+    play_one(a, b);
+    ::kill(server.pid(), SIGTERM);
+    ASSERT_TRUE(wait_until({&a, &b}, [&] {
+        return a.connection->link() == Link::closed && b.connection->link() == Link::closed;
+    }));
+    for (const ScriptedPlayer* p : {&a, &b}) {
+        EXPECT_EQ(p->game.room(), (RoomStatus{RoomPhase::closed, 0, CloseReason::shutdown}));
+        EXPECT_EQ(p->connection->close_code(), 1001);
+    }
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(OnlineServerLimits, ConnectionsPerAddressAreCapped) {
+    ServerProcess server({"--max-per-address", "3"});
+    std::vector<std::unique_ptr<ScriptedPlayer>> players;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(std::make_unique<ScriptedPlayer>(server.port()));
+        players.back()->connection->send(Hello{});
+        wait_until({players.back().get()}, [&] {
+            return !players.back()->received.empty() ||
+                   players.back()->connection->link() == Link::closed;
+        });
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(players[static_cast<std::size_t>(i)]->connection->link(), Link::open) << i;
+    }
+    EXPECT_EQ(players[3]->connection->link(), Link::closed);
+    EXPECT_NE(server.log().find("too many connections from 127.0.0.1"), std::string::npos);
+}
+
+TEST(OnlineServerLimits, AHandshakeThatDawdlesIsClosed) {
+    ServerProcess server;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string part = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"; // never finished
+    ASSERT_EQ(write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    char byte = 0;
+    EXPECT_EQ(read(fd, &byte, 1), 0) << "the server still holds a connection that never asked";
+    close(fd);
+}
+
+class SiteFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(site / "sub");
+        std::ofstream(site / "index.html") << "<p>Tessarin</p>";
+        std::ofstream(site / "tessarin.wasm") << "wasm";
+        std::ofstream(site / "tessarin.js") << "plain js";
+        std::ofstream(site / "tessarin.js.gz") << "gzipped js";
+        std::ofstream(site / "sub" / "a.txt") << "a";
+        std::ofstream(root / "secret.txt") << "secret";
+        std::filesystem::create_symlink(root / "secret.txt", site / "link.txt");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tessarin-site-" + std::to_string(getpid()));
+    std::filesystem::path site = root / "site";
+};
+
+TEST_F(SiteFiles, ServedWithTheirTypesCompressedWhenTakenAndNeverFromOutside) {
+    ServerProcess server({"--site", site.string()});
+    auto get = [&](const std::string& target, const std::string& extra = "") {
+        return http_exchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                                extra + "Connection: close\r\n\r\n");
+    };
+    const std::string index = get("/");
+    EXPECT_NE(index.find("200 OK"), std::string::npos) << index;
+    EXPECT_NE(index.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
+    EXPECT_NE(index.find("<p>Tessarin</p>"), std::string::npos);
+    EXPECT_NE(get("/tessarin.wasm").find("Content-Type: application/wasm"), std::string::npos);
+    const std::string plain = get("/tessarin.js");
+    EXPECT_NE(plain.find("plain js"), std::string::npos);
+    EXPECT_EQ(plain.find("Content-Encoding"), std::string::npos);
+    const std::string gz = get("/tessarin.js", "Accept-Encoding: br, gzip\r\n");
+    EXPECT_NE(gz.find("Content-Encoding: gzip"), std::string::npos) << gz;
+    EXPECT_NE(gz.find("gzipped js"), std::string::npos);
+    EXPECT_NE(gz.find("Content-Type: text/javascript"), std::string::npos);
+    EXPECT_NE(get("/sub/a.txt?x=1").find("200 OK"), std::string::npos);
+
+    const std::string head = http_exchange(
+        server.port(), "HEAD /tessarin.wasm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(head.find("Content-Length: 4"), std::string::npos) << head;
+    EXPECT_EQ(head.find("wasm\r\n\r\nwasm"), std::string::npos);
+
+    for (const char* outside :
+         {"/../secret.txt", "/sub/../../secret.txt", "/%2e%2e/secret.txt",
+          "/sub/%2E%2E/%2E%2E/secret.txt", "/..%2fsecret.txt", "/link.txt",
+          "/sub/..%5c..%5csecret.txt", "//etc/passwd", "/missing.html", "secret.txt"}) {
+        SCOPED_TRACE(outside);
+        const std::string answer = get(outside);
+        EXPECT_EQ(answer.find("secret"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find(" 200 "), std::string::npos) << answer;
+    }
+    const std::string post = http_exchange(
+        server.port(),
+        "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(post.find("405"), std::string::npos) << post;
+}
+
+} // namespace
+} // namespace tessarin::online::testing
