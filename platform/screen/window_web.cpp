@@ -215,12 +215,12 @@ void size_canvas() {
     const int area_h = stage_size(1);
     const bool shrunk = area_w > 0 && area_h > 0 && (css_w > area_w || css_h > area_h);
     if (shrunk) {
+        // Within the area whatever the browser rounds. Unshrunk, the size stays exact: a
+        // device pixel a pixel, however many decimals its CSS size has.
         const double shrink = std::min(area_w / css_w, area_h / css_h);
-        css_w *= shrink;
-        css_h *= shrink;
+        css_w = std::floor(css_w * shrink * 100) / 100;
+        css_h = std::floor(css_h * shrink * 100) / 100;
     }
-    css_w = std::floor(css_w * 100) / 100;
-    css_h = std::floor(css_h * 100) / 100;
     c.css_per_pixel = css_w / owner->width();
     set_canvas_css_size(css_w, css_h, shrunk ? 1 : 0);
 }
