@@ -7,9 +7,10 @@ namespace tessarin::game {
 
 namespace {
 
-// The close mark: the inner field of the boxed X, less its first column and row.
-bool on_close_mark(int x, int y) {
-    return x > 780 && x < 790 && y > 10 && y < 20;
+// The close mark: the inner field of the boxed X, less its first column and row; a finger's
+// tap may land up to `reach` pixels beside it.
+bool on_close_mark(int x, int y, int reach) {
+    return x > 780 - reach && x < 790 + reach && y > 10 - reach && y < 20 + reach;
 }
 
 } // namespace
@@ -162,7 +163,7 @@ void TForm1::ausfuehren() {
     }
 }
 
-void TForm1::DXDraw1Click(int window_x, int window_y) {
+void TForm1::DXDraw1Click(int window_x, int window_y, bool by_touch) {
     // Where the system knows the cursor's screen position, the click counts where the
     // cursor is now, less the window's position; elsewhere the click's own position.
     // The window may show the frame scaled or centred in full screen: the position is
@@ -175,7 +176,7 @@ void TForm1::DXDraw1Click(int window_x, int window_y) {
         at = {screen_x - origin.x, screen_y - origin.y};
     }
     const SDL_Point pixel = window_.to_picture(at);
-    if (on_close_mark(pixel.x, pixel.y)) {
+    if (on_close_mark(pixel.x, pixel.y, by_touch ? window_.touch_reach() : 0)) {
         application_.terminate(0);
     }
 }
@@ -193,7 +194,7 @@ void TForm1::handle_window_event(const SDL_Event& event) {
         return;
     }
     if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
-        DXDraw1Click(event.button.x, event.button.y);
+        DXDraw1Click(event.button.x, event.button.y, event.button.which == SDL_TOUCH_MOUSEID);
     }
 }
 

@@ -59,7 +59,7 @@ public:
     void DXTimer1Timer(const rules::Input& input);
     // A click on the drawing surface: the close mark in the top-right corner ends the program.
     // The position is the window's (screen pixels), mapped back to the frame's pixels here.
-    void DXDraw1Click(int window_x, int window_y);
+    void DXDraw1Click(int window_x, int window_y, bool by_touch = false);
     // Events that belong to no window: joysticks coming and going, render resets.
     void handle_application_event(const SDL_Event& event);
 

@@ -3,7 +3,7 @@
 #include "menu/title_picture.h"
 #include "platform/loop/sdl_init.h"
 #include "platform/screen/surface_ops.h"
-#include "platform/system/url_opener.h"
+#include "platform/system/home_page.h"
 
 #include <array>
 
@@ -96,9 +96,7 @@ void TForm2::FormCreate() {
     Edit1.set_visible(false);
     Edit2.set_visible(false);
     changed_ = true;
-    if (!settings_.home_page_url.empty()) {
-        platform::open_url(settings_.home_page_url);
-    }
+    platform::offer_home_page(settings_.home_page_url);
 }
 
 void TForm2::StaticText2Click() {

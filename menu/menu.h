@@ -36,7 +36,7 @@ struct MenuSettings {
     std::string title = "Tessarin";      // the window's title (the window has no frame to show it)
     SDL_Surface* icon = nullptr;         // the window icon, copied; may be null
     std::filesystem::path title_picture; // title.bmp of the picture set
-    std::string home_page_url;           // opened by FormCreate; empty: nothing is opened
+    std::string home_page_url;           // offered by FormCreate; empty: none
     // Called by Start, in this order: the game screen is shown, then it gets the players.
     std::function<void()> show_game;
     std::function<void(int anzahl, const std::string& name1, const std::string& name2)>
@@ -57,9 +57,10 @@ public:
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
 
-    // Hides the name fields and Start, then opens the home page when one is set. An error of
-    // the launcher (platform::UrlOpenError) reaches the caller with the controls already
-    // hidden; the menu works on.
+    // Hides the name fields and Start, then offers the home page when one is set (the desktop
+    // opens it in the browser, the browser's page shows a link to it). An error of the
+    // launcher (platform::UrlOpenError) reaches the caller with the controls already hidden;
+    // the menu works on.
     void FormCreate();
     // "1" clicked: one player; "2" goes, name 1 and Start come, name 1 gets the focus.
     void StaticText2Click();

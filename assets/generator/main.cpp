@@ -1,10 +1,11 @@
 // Writes every picture of the game into one directory: the picture set's 25 items with their
 // table pictures.txt, the start menu's title picture and the application icon; optionally a
-// contact sheet of all of them for people to look at, and the icon file the Windows program
-// carries (16, 32, 48 and 256 pixels; the first two are the set's PNGs byte for byte).
+// contact sheet of all of them for people to look at, the icon file the Windows program
+// carries (16 to 256 pixels; 16 and 32 are the set's PNGs byte for byte), and the icon in every
+// size desktops and the browser ask for, as PNGs and SVG.
 //
 //   tessarin_picture_generator <directory> [--contact-sheet <file.png>]
-//                              [--windows-icon <file.ico>]
+//                              [--windows-icon <file.ico>] [--icons <directory>]
 
 #include "assets/generator/bmp_writer.h"
 #include "assets/generator/contact_sheet.h"
@@ -32,6 +33,9 @@ constexpr std::uint32_t green_stone_key = 12451765; // (181, 255, 189), the top-
 constexpr std::uint32_t red_stone_key = 11908607;   // (255, 181, 181), the top-left pixel
 constexpr std::uint32_t lime = 65280;               // (0, 255, 0)
 constexpr std::uint32_t window_key = 1113856;       // (0, 255, 16)
+
+constexpr int windows_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 
 enum class Format { bmp16, bmp24 };
 
@@ -85,6 +89,7 @@ struct Arguments {
     fs::path directory;
     std::optional<fs::path> contact_sheet;
     std::optional<fs::path> windows_icon;
+    std::optional<fs::path> icons;
 };
 
 std::optional<Arguments> parse(int argc, char** argv) {
@@ -95,6 +100,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             parsed.contact_sheet = args[++i];
         } else if (args[i] == "--windows-icon" && i + 1 < args.size()) {
             parsed.windows_icon = args[++i];
+        } else if (args[i] == "--icons" && i + 1 < args.size()) {
+            parsed.icons = args[++i];
         } else if (parsed.directory.empty() && !args[i].starts_with("--")) {
             parsed.directory = args[i];
         } else {
@@ -136,12 +143,27 @@ void generate(const Arguments& args) {
     write_bytes(args.directory / "tessarin-16.png", png16);
     write_bytes(args.directory / "tessarin-32.png", png32);
     if (args.windows_icon) {
-        const std::vector<IconImage> icons{{16, 16, png16},
-                                           {32, 32, png32},
-                                           {48, 48, encode_png(draw_icon(48), true)},
-                                           {256, 256, encode_png(draw_icon(256), true)}};
+        // 16 to 256 pixels (the largest an icon file holds), the set's two PNGs as they are.
+        std::vector<IconImage> icons;
+        for (const int size : windows_icon_sizes) {
+            icons.push_back({size, size,
+                             size == 16   ? png16
+                             : size == 32 ? png32
+                                          : encode_png(draw_icon(size), true)});
+        }
         create_parent(*args.windows_icon);
         write_bytes(*args.windows_icon, encode_ico(icons));
+    }
+    if (args.icons) {
+        // The icon for desktops (hicolor) and the browser, every size and scalable.
+        fs::create_directories(*args.icons);
+        for (const int size : icon_sizes) {
+            write_bytes(*args.icons / ("tessarin-" + std::to_string(size) + ".png"),
+                        encode_png(draw_icon(size), true));
+        }
+        write_bytes(*args.icons / "tessarin-maskable.png", encode_png(draw_maskable_icon(), true));
+        const std::string svg = draw_icon_svg();
+        write_bytes(*args.icons / "tessarin.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
     }
 
     if (args.contact_sheet) {
@@ -163,7 +185,7 @@ int main(int argc, char** argv) {
     const auto args = parse(argc, argv);
     if (!args) {
         std::cerr << "usage: tessarin_picture_generator <directory> [--contact-sheet <file.png>] "
-                     "[--windows-icon <file.ico>]\n";
+                     "[--windows-icon <file.ico>] [--icons <directory>]\n";
         return 2;
     }
     try {

@@ -3,6 +3,8 @@
 #include "assets/generator/font.h"
 #include "assets/generator/image.h"
 
+#include <string>
+
 namespace tessarin::assets {
 
 // Each function draws one picture of the set; all are deterministic.
@@ -24,9 +26,14 @@ Image draw_metal();
 // The 640 x 480 title picture of the start menu: the cube and the game's name.
 Image draw_title(const Font& font);
 
-// The application icon, 16 x 16 (opaque) or 32 x 32 (the 16 x 16 picture at 4, 4 on a
-// transparent ground); for Windows' larger icons also 48 x 48 and 256 x 256 (the 16 x 16
-// picture enlarged, each pixel a square block).
+// The application icon, 16 x 16 (opaque), 24 x 24 or 32 x 32 (the 16 x 16 picture at 4, 4 on a
+// transparent ground); larger for desktops, Windows and the browser: 48, 64, 128, 192, 256 and
+// 512 (the 16 x 16 picture enlarged, each pixel a square block).
 Image draw_icon(int size);
+// The browser's maskable icon, 512 x 512: the picture enlarged within the middle circle a
+// launcher keeps whatever shape it cuts, on lime to the edges.
+Image draw_maskable_icon();
+// The icon as an SVG document: the 16 x 16 picture as crisp squares, for any size.
+std::string draw_icon_svg();
 
 } // namespace tessarin::assets

@@ -10,9 +10,8 @@
     bench/web/figures.py [--build build-web] [--seconds 10] [--starts 3]
 
 Run it with Debian's Python (its websocket and PIL modules) on a web build with the
-benchmarks (bash scripts/web/test.sh makes one). The home page's pop-up is blocked in the
-headless browser, so the game first shows its error box; Enter closes it. For the time to the
-first frame the browser allows pop-ups, so that the menu is the first picture."""
+benchmarks (bash scripts/web/test.sh makes one). The menu is the first picture: the page shows
+the home page's link, nothing opens by itself."""
 
 import argparse
 import gzip
@@ -26,7 +25,10 @@ sys.path.insert(0, os.path.join(here, "..", "..", "tests", "web", "e2e"))
 from devtools import Browser, Site, wait_until  # noqa: E402
 from game_page import GamePage, ONE, START, GREEN  # noqa: E402
 
-SITE_FILES = ["index.html", "tessarin.js", "tessarin.wasm", "tessarin.data", "about.html"]
+# What a first visit downloads: the page, the program, its data, the worker that keeps them,
+# the manifest and the page icon (about.html only when the player opens it).
+SITE_FILES = ["index.html", "tessarin.js", "tessarin.wasm", "tessarin.data",
+              "service-worker.js", "manifest.webmanifest", "icons/tessarin.svg"]
 
 
 def sizes(site):
@@ -52,26 +54,18 @@ def open_page(browser, url):
 
 
 def to_menu(tab, page):
-    """The start menu, past the error box of the blocked home page if one shows."""
-    def menu_or_box():
-        shown = page.shown()
-        if shown.window == "menu":
-            return shown
-        if shown.info and shown.window is None:
-            tab.press("Enter")  # the error box
-        return None
-    shown = wait_until(menu_or_box, deadline=60, poll=0.05)
+    """The start menu once shown."""
+    shown = wait_until(lambda: (lambda s: s if s.window == "menu" else None)(page.shown()),
+                       deadline=60, poll=0.05)
     if not shown:
         raise RuntimeError("the start menu did not show")
     return shown
 
 
 def first_frames(site_url, starts):
-    # Pop-ups allowed: the home page's tab opens, and the menu is the first picture.
-    print("\ntime to the first frame of the start menu (ms from the page's start; pop-ups "
-          "allowed)")
+    print("\ntime to the first frame of the start menu (ms from the page's start)")
     for run in range(starts):
-        with Browser(extra_args=["--disable-popup-blocking"]) as browser:
+        with Browser() as browser:
             tab, page = open_page(browser, site_url)
             stats = wait_until(lambda: (page.stats() or {}).get("firstMenuFrame"), deadline=60)
             first = page.stats()

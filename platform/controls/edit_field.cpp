@@ -237,7 +237,8 @@ void EditField::draw(SDL_Surface& target, std::chrono::milliseconds now) const {
     if (text_look_) {
         draw_surface(*text_look_, target, x, y, inner, true);
     }
-    if (state_.has_selection()) {
+    // A field without the focus shows no selection (it keeps it for when the focus comes back).
+    if (focused_ && state_.has_selection()) {
         // Mixed directions can split a selection into pieces.
         const auto [first, second] = state_.selection();
         for (const TextSpan& span : font.spans(state_.text(), first, second)) {

@@ -295,6 +295,13 @@ void ErrorBox::draw() {
     presenter_.present(face);
 }
 
+bool ErrorBox::on_ok(int x, int y, Uint32 mouse) const {
+    // A finger is wider than the button: a tap counts within its reach around it.
+    const int reach = mouse == SDL_TOUCH_MOUSEID ? window_.touch_reach() : 0;
+    const SDL_Rect& ok = layout_.ok;
+    return inside(SDL_Rect{ok.x - reach, ok.y - reach, ok.w + 2 * reach, ok.h + 2 * reach}, x, y);
+}
+
 void ErrorBox::set_pressed(bool pressed, bool on_ok) {
     const bool was_down = pressed_ && on_ok_;
     pressed_ = pressed;
@@ -327,20 +334,20 @@ ErrorBox::Fate ErrorBox::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT &&
-            inside(layout_.ok, event.button.x, event.button.y)) {
+            on_ok(event.button.x, event.button.y, event.button.which)) {
             set_pressed(true, true);
         }
         break;
     case SDL_MOUSEMOTION:
         if (pressed_) {
-            set_pressed(true, inside(layout_.ok, event.motion.x, event.motion.y));
+            set_pressed(true, on_ok(event.motion.x, event.motion.y, event.motion.which));
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
-            const bool on_ok = inside(layout_.ok, event.button.x, event.button.y);
-            set_pressed(false, on_ok);
-            dismissed_ = on_ok;
+            const bool released_on_ok = on_ok(event.button.x, event.button.y, event.button.which);
+            set_pressed(false, released_on_ok);
+            dismissed_ = released_on_ok;
         }
         break;
     case SDL_WINDOWEVENT:

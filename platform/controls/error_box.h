@@ -69,6 +69,9 @@ public:
 private:
     void draw();
     void set_pressed(bool pressed, bool on_ok);
+    // Whether a mouse position (the box's pixels) is on OK; a finger's (SDL_TOUCH_MOUSEID)
+    // within its touch reach around it.
+    bool on_ok(int x, int y, Uint32 mouse) const;
 
     std::unique_ptr<Font> font_;
     Layout layout_;

@@ -22,6 +22,34 @@ int fitting_scale(const SDL_Rect& area, int width, int height, int margin) {
     return std::clamp(std::min(by_width, by_height), min_scale, max_scale);
 }
 
+int filling_scale(const SDL_Rect& area, int width, int height) {
+    if (width <= 0 || height <= 0 || area.w <= 0 || area.h <= 0) {
+        return min_scale;
+    }
+    // Compared in whole numbers: scale s fills the limiting side when s * width <= area.w and
+    // s * height <= area.h; it fills four fifths when 5 * s * side >= 4 * room there.
+    const auto fits = [&](int s) {
+        return static_cast<long long>(s) * width <= area.w &&
+               static_cast<long long>(s) * height <= area.h;
+    };
+    const auto fills = [&](int s) {
+        // The limiting side: the one where the picture runs out of room first.
+        const bool by_width = static_cast<long long>(area.w) * height <=
+                              static_cast<long long>(area.h) * width;
+        const long long room = by_width ? area.w : area.h;
+        const long long side = by_width ? width : height;
+        return 5 * s * side >= 4 * room;
+    };
+    int whole = 0;
+    while (whole < max_scale && fits(whole + 1)) {
+        ++whole;
+    }
+    if (whole == max_scale || (whole >= min_scale && fills(whole))) {
+        return whole;
+    }
+    return std::max(min_scale, whole + 1);
+}
+
 Placement centred_placement(int screen_w, int screen_h, int width, int height) {
     Placement placement;
     if (width > 0 && height > 0) {

@@ -27,6 +27,14 @@ struct Placement {
 // `area`; at least min_scale, at most max_scale.
 int fitting_scale(const SDL_Rect& area, int width, int height, int margin = window_margin);
 
+// The scale a width x height picture is drawn at to fill `area` (a page's room for it, in
+// device pixels) in both directions: the largest whole scale at which it fits, when that
+// fills at least four fifths of the area's limiting side; otherwise the next whole scale up
+// (at least min_scale), which the page then shrinks smoothly to the fitted size (so a picture
+// grows by whole pixels only, and no nearest-neighbour resampling at a fractional factor makes
+// uneven rows). Never above max_scale, where a picture stays at that scale, unshrunk.
+int filling_scale(const SDL_Rect& area, int width, int height);
+
 // A width x height picture on a screen of screen_w x screen_h: the largest scale that fits
 // (at least 1), centred.
 Placement centred_placement(int screen_w, int screen_h, int width, int height);

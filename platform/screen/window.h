@@ -7,8 +7,9 @@
 //
 // In the browser (window_web.cpp) the page has one canvas: every Window is a picture on it.
 // The window shown last owns the canvas and gets its events; a dialog shown over another window
-// lies centred over it. The scale there follows the page: the largest whole scale, counted in
-// device pixels, at which the picture fits the page's area; full screen is the browser's.
+// lies centred over it. The scale there follows the page: the picture fills the page's area,
+// at a whole scale counted in device pixels, shrunk smoothly by the browser where no whole
+// scale fills it well (filling_scale); full screen is the browser's.
 
 #include "platform/loop/sdl_handles.h"
 #include "platform/screen/scaling.h"
@@ -52,6 +53,11 @@ public:
     bool fullscreen() const { return fullscreen_; }
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
+
+    // How far beside a target (in picture pixels) a tap of a finger may land and still hit
+    // it: half a finger's width at the size the picture shows now. A drawn mark a few pixels
+    // wide is smaller than any fingertip.
+    int touch_reach() const;
 
     // Where the picture lies in the window now.
     Placement placement() const;

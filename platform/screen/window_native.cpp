@@ -6,6 +6,7 @@
 #include "platform/text/utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessarin::platform {
 
@@ -85,6 +86,17 @@ int Window::fitting_scale() const {
         return min_scale;
     }
     return platform::fitting_scale(usable, width_, height_);
+}
+
+int Window::touch_reach() const {
+    // Half a fingertip, 4.5 mm, at the display's density (96 dots an inch where it says none).
+    float dpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0) {
+        dpi = 96;
+    }
+    const int scale = placement().scale;
+    return static_cast<int>(std::ceil(dpi * 4.5 / 25.4 / std::max(1, scale)));
 }
 
 void Window::set_fullscreen(bool on) {

@@ -12,8 +12,9 @@
 // takes every window's input handlers with it). So there is one SDL window for the whole
 // program, and each Window is a picture on it: the one shown last owns the canvas, its events
 // and the keyboard focus; a dialog (a window framed by the desktop elsewhere) lies centred over
-// the window below it. The canvas is sized in device pixels at the largest whole scale that
-// fits the page's area, so a high-density screen gets sharp pixels too.
+// the window below it. The picture fills the page's area in both directions: drawn at a whole
+// scale counted in device pixels (sharp on a high-density screen too), shown 1:1 when that
+// fills the area well, else shrunk smoothly by the browser to the area (filling_scale).
 
 namespace tessarin::platform {
 
@@ -41,11 +42,13 @@ EM_JS(int, stage_size, (int height), {
     return height ? window.innerHeight : window.innerWidth;
 });
 
-EM_JS(void, set_canvas_css_size, (double width, double height), {
+// Shown 1:1 the pixels stay as they are; shrunk, the browser takes them down smoothly.
+EM_JS(void, set_canvas_css_size, (double width, double height, int shrunk), {
     const canvas = Module["canvas"];
     if (canvas && canvas.style) {
         canvas.style.width = width + "px";
         canvas.style.height = height + "px";
+        canvas.style.imageRendering = shrunk ? "auto" : "pixelated";
     }
 });
 
@@ -96,6 +99,7 @@ struct Canvas {
     Uint32 id = 0;
     std::vector<Entry> windows;
     std::vector<Window*> shown;  // in the order shown: the last is on top
+    double css_per_pixel = 0;    // CSS pixels a pixel of the owner's picture takes on the page
     Uint32 next_id = 0x40000000; // far from SDL's own window ids
 
     Window* top() const { return shown.empty() ? nullptr : shown.back(); }
@@ -189,9 +193,9 @@ bool canvas_has_focus() {
 
 // Sizes the canvas for the window that owns it: its picture at its scale in device pixels,
 // shown that large in CSS pixels divided by the device's pixel ratio; shrunk to the page's area
-// (keeping its shape) only where even the smallest scale does not fit.
+// (keeping its shape) where that scale is larger than the area.
 void size_canvas() {
-    const Canvas& c = canvas();
+    Canvas& c = canvas();
     const Window* owner = c.owner();
     if (owner == nullptr || c.window == nullptr) {
         return;
@@ -209,13 +213,21 @@ void size_canvas() {
     double css_h = h / ratio;
     const int area_w = stage_size(0);
     const int area_h = stage_size(1);
-    if (area_w > 0 && area_h > 0 && (css_w > area_w || css_h > area_h)) {
+    const bool shrunk = area_w > 0 && area_h > 0 && (css_w > area_w || css_h > area_h);
+    if (shrunk) {
+        // Within the area whatever the browser rounds. Unshrunk, the size stays exact: a
+        // device pixel a pixel, however many decimals its CSS size has.
         const double shrink = std::min(area_w / css_w, area_h / css_h);
-        css_w *= shrink;
-        css_h *= shrink;
+        css_w = std::floor(css_w * shrink * 100) / 100;
+        css_h = std::floor(css_h * shrink * 100) / 100;
     }
-    set_canvas_css_size(std::floor(css_w * 100) / 100, std::floor(css_h * 100) / 100);
+    c.css_per_pixel = css_w / owner->width();
+    set_canvas_css_size(css_w, css_h, shrunk ? 1 : 0);
 }
+
+// Half a finger's width in CSS pixels (a fingertip is about 9 mm, 48 CSS pixels by the
+// browsers' own measure for touch targets).
+constexpr double half_finger_css = 24;
 
 // `now` is on top after `before` was: it gets what a desktop sends a window that comes to the
 // front (drawn anew, the keyboard focus), `before` loses the focus.
@@ -350,7 +362,13 @@ int Window::fitting_scale() const {
     if (area_w <= 0 || area_h <= 0) {
         return min_scale;
     }
-    return platform::fitting_scale(SDL_Rect{0, 0, area_w, area_h}, width_, height_, 0);
+    return platform::filling_scale(SDL_Rect{0, 0, area_w, area_h}, width_, height_);
+}
+
+int Window::touch_reach() const {
+    // A dialog shows at its owner's scale: one pixel takes the same room on the page.
+    const double css = canvas().css_per_pixel;
+    return css > 0 ? static_cast<int>(std::ceil(half_finger_css / css)) : 0;
 }
 
 void Window::set_fullscreen(bool on) {

@@ -1,11 +1,12 @@
 // The Windows program carries its icon: one icon group, the first, which Explorer shows,
-// holding PNGs of 16, 32, 48 and 256 pixels.
+// holding PNGs of 16, 24, 32, 48, 64, 128 and 256 pixels.
 
 #include "tests/app/windows_program.h"
 
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <shellapi.h>
 #include <string>
 
@@ -47,10 +48,10 @@ TEST(ProgramIcon, ExplorerFindsTheIconInEverySize) {
     ASSERT_GE(group.size(), 6u);
     const auto* g = reinterpret_cast<const std::uint8_t*>(group.data());
     EXPECT_EQ(le16(g + 2), 1u);
-    ASSERT_EQ(le16(g + 4), 4u);
-    ASSERT_EQ(group.size(), 6u + 4u * 14u);
-    const int sizes[] = {16, 32, 48, 256};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(le16(g + 4), 7u);
+    ASSERT_EQ(group.size(), 6u + 7u * 14u);
+    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
         SCOPED_TRACE(sizes[i]);
         const std::uint8_t* entry = g + 6 + 14 * i;
         EXPECT_EQ(entry[0] == 0 ? 256 : entry[0], sizes[i]);

@@ -47,7 +47,8 @@ TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
     for (const std::string name : {"a", "b"}) {
         ASSERT_EQ(run("", scratch / name,
                       "--contact-sheet '" + (scratch / (name + ".png")).string() +
-                          "' --windows-icon '" + (scratch / (name + ".ico")).string() + "'"),
+                          "' --windows-icon '" + (scratch / (name + ".ico")).string() +
+                          "' --icons '" + (scratch / (name + "-icons")).string() + "'"),
                   0);
     }
     std::vector<fs::path> files;
@@ -65,6 +66,15 @@ TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
     EXPECT_TRUE(contents(scratch / "a.png") == contents(scratch / "b.png"));
     EXPECT_TRUE(contents(scratch / "a.ico") == contents(scratch / "b.ico"));
     EXPECT_TRUE(contents(scratch / "a.ico") == contents(TESSARIN_WINDOWS_ICON));
+    std::size_t icons = 0;
+    for (const auto& entry : fs::directory_iterator(TESSARIN_ICON_DIR)) {
+        SCOPED_TRACE(entry.path().string());
+        const fs::path file = entry.path().filename();
+        EXPECT_TRUE(contents(scratch / "a-icons" / file) == contents(entry.path()));
+        EXPECT_TRUE(contents(scratch / "b-icons" / file) == contents(entry.path()));
+        ++icons;
+    }
+    EXPECT_EQ(icons, 11u); // 9 sizes, the maskable one, SVG
 }
 
 // Without the bold Arial-compatible face the generator stops and names what is missing.

@@ -1,8 +1,12 @@
 #include "assets/generator/ico_writer.h"
+#include "assets/generator/png_writer.h"
 #include "assets/generator/pictures.h"
 #include "tests/assets/loaded_picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -98,7 +102,7 @@ TEST(IcoWriter, RefusesWhatNoIconFileCanHold) {
 // The larger icons are the 16 x 16 picture enlarged, every pixel opaque.
 TEST(IcoWriter, LargeIconsEnlargeTheSmallPicture) {
     const Image small = draw_icon(16);
-    for (const int size : {48, 256}) {
+    for (const int size : {48, 64, 128, 192, 256, 512}) {
         const Image large = draw_icon(size);
         ASSERT_EQ(large.width(), size);
         ASSERT_EQ(large.height(), size);
@@ -110,16 +114,106 @@ TEST(IcoWriter, LargeIconsEnlargeTheSmallPicture) {
             }
         }
     }
-    EXPECT_THROW(draw_icon(64), std::invalid_argument);
+    EXPECT_THROW(draw_icon(100), std::invalid_argument);
 }
 
-// The build's icon file: the set's two PNGs as they are, then 48 and 256 pixels.
+// The maskable icon keeps the whole picture inside the circle a launcher keeps (80 % of the
+// width), enlarged; lime everywhere else, to the edges.
+TEST(IcoWriter, TheMaskableIconHoldsThePictureInTheSafeCircle) {
+    const Image small = draw_icon(16);
+    const Image icon = draw_maskable_icon();
+    ASSERT_EQ(icon.width(), 512);
+    ASSERT_EQ(icon.height(), 512);
+    int left = 512;
+    int right = -1;
+    for (int x = 0; x < 512; ++x) {
+        if (icon.at(x, 256) != icon.at(0, 0)) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    // The picture's left column is lime like the ground; its right one is green.
+    const int block = (right + 1 - 256) * 2 / 16;
+    ASSERT_GT(block, 0);
+    const int inset = 256 - 8 * block;
+    for (const auto& [x, y] : {std::pair{0, 0}, {511, 511}, {0, 511}, {511, 0}}) {
+        EXPECT_EQ(icon.at(x, y), (Rgba{0, 255, 0, 255})) << x << ',' << y;
+    }
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(icon.at(inset + x * block + block / 2, inset + y * block + block / 2),
+                      small.at(x, y))
+                << x << ',' << y;
+        }
+    }
+    const double corner = std::hypot(8.0 * block, 8.0 * block);
+    EXPECT_LE(corner, 0.4 * 512) << "a corner of the picture lies outside the safe circle";
+    EXPECT_LT(left, 256);
+}
+
+// The SVG icon draws the same 16 x 16 squares: every pixel of the picture lies in exactly one
+// rectangle of its colour.
+TEST(IcoWriter, TheSvgIconDrawsThePicturesSquares) {
+    const Image small = draw_icon(16);
+    const std::string svg = draw_icon_svg();
+    EXPECT_NE(svg.find("viewBox=\"0 0 16 16\""), std::string::npos);
+    std::vector<int> covered(256, 0);
+    std::size_t at = 0;
+    int rects = 0;
+    while ((at = svg.find("<rect ", at)) != std::string::npos) {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        unsigned r = 0;
+        unsigned g = 0;
+        unsigned b = 0;
+        ASSERT_EQ(std::sscanf(svg.c_str() + at,
+                              "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                              "fill=\"#%2x%2x%2x\"/>",
+                              &x, &y, &w, &h, &r, &g, &b),
+                  7)
+            << svg.substr(at, 80);
+        for (int px = x; px < x + w; ++px) {
+            for (int py = y; py < y + h; ++py) {
+                ASSERT_TRUE(px >= 0 && px < 16 && py >= 0 && py < 16);
+                ++covered[static_cast<std::size_t>(py * 16 + px)];
+                EXPECT_EQ(small.at(px, py), (Rgba{static_cast<std::uint8_t>(r),
+                                                  static_cast<std::uint8_t>(g),
+                                                  static_cast<std::uint8_t>(b), 255}))
+                    << px << ',' << py;
+            }
+        }
+        ++rects;
+        ++at;
+    }
+    EXPECT_GT(rects, 16);
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        EXPECT_EQ(covered[i], 1) << "pixel " << i % 16 << ',' << i / 16;
+    }
+}
+
+// The build's icon files: each the generator's picture of its size.
+TEST(IcoWriter, TheBuildsIconFolderHoldsTheGeneratorsPictures) {
+    const std::filesystem::path dir = TESSARIN_ICON_DIR;
+    for (const int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
+        EXPECT_EQ(file_bytes(dir / ("tessarin-" + std::to_string(size) + ".png")),
+                  encode_png(draw_icon(size), true))
+            << size;
+    }
+    EXPECT_EQ(file_bytes(dir / "tessarin-maskable.png"), encode_png(draw_maskable_icon(), true));
+    const std::string svg = draw_icon_svg();
+    EXPECT_EQ(file_bytes(dir / "tessarin.svg"), Bytes(svg.begin(), svg.end()));
+}
+
+// The build's icon file: 16 to 256 pixels, the set's two PNGs as they are, each the
+// generator's picture of its size.
 TEST(IcoWriter, TheBuildsIconFileHoldsTheSetsPngs) {
     const ReadIcon icon = read_icon(file_bytes(TESSARIN_WINDOWS_ICON));
-    ASSERT_EQ(icon.entries.size(), 4u);
+    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    ASSERT_EQ(icon.entries.size(), std::size(sizes));
     EXPECT_EQ(icon.entries[0].data, file_bytes(picture_dir / "tessarin-16.png"));
-    EXPECT_EQ(icon.entries[1].data, file_bytes(picture_dir / "tessarin-32.png"));
-    const int sizes[] = {16, 32, 48, 256};
+    EXPECT_EQ(icon.entries[2].data, file_bytes(picture_dir / "tessarin-32.png"));
     for (std::size_t i = 0; i < icon.entries.size(); ++i) {
         const auto& entry = icon.entries[i];
         SCOPED_TRACE(sizes[i]);
@@ -133,6 +227,7 @@ TEST(IcoWriter, TheBuildsIconFileHoldsTheSetsPngs) {
         EXPECT_EQ(be32(entry.data, 20), static_cast<std::uint32_t>(sizes[i]));
         EXPECT_EQ(entry.data[24], 8);
         EXPECT_EQ(entry.data[25], 6);
+        EXPECT_EQ(entry.data, encode_png(draw_icon(sizes[i]), true));
     }
 }
 

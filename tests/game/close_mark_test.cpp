@@ -44,5 +44,43 @@ TEST_F(CloseMark, OnlyTheInnerFieldLessItsFirstColumnAndRowEndsTheProgram) {
     }
 }
 
+// A finger is wider than the mark: a tap counts within the window's touch reach around the
+// field, a click there does not, and a tap beyond the reach does not either.
+TEST_F(CloseMark, ATapCountsWithinAFingersReachAroundTheField) {
+    int mouse_x = -1;
+    int mouse_y = -1;
+    if (SDL_GetGlobalMouseState(&mouse_x, &mouse_y) != 0 || mouse_x != 0 || mouse_y != 0) {
+        GTEST_SKIP() << "this video driver reports a mouse position";
+    }
+    int reach = 0;
+    {
+        platform::Application app{"Tessarin"};
+        TForm1 screen(app, pictures, fonts, zufall, "Tessarin", nullptr);
+        reach = screen.window().touch_reach();
+    }
+    ASSERT_GE(reach, 10) << "a finger's reach of a few pixels only";
+    struct Tap {
+        int x;
+        int y;
+        bool touch;
+        bool ends;
+    };
+    const Tap taps[] = {
+        {780 - reach + 1, 15, true, true},  {789 + reach - 1, 19 + reach - 1, true, true},
+        {785, 11 - reach, true, true},      {780 - reach + 1, 15, false, false},
+        {780 - reach, 15, true, false},     {785, 20 + reach, true, false},
+        {400, 300, true, false},
+    };
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE((tap.touch ? "tap at (" : "click at (") + std::to_string(tap.x) + ", " +
+                     std::to_string(tap.y) + "), reach " + std::to_string(reach));
+        platform::Application app{"Tessarin"};
+        std::optional<TForm1> screen;
+        screen.emplace(app, pictures, fonts, zufall, "Tessarin", nullptr);
+        screen->DXDraw1Click(tap.x, tap.y, tap.touch);
+        EXPECT_EQ(app.terminated(), tap.ends);
+    }
+}
+
 } // namespace
 } // namespace tessarin::game::testing

@@ -13,6 +13,7 @@ namespace tessarin::install_test {
 namespace {
 
 const fs::path kPictureDir = TESSARIN_PICTURE_DIR;
+const fs::path kIconDir = TESSARIN_ICON_DIR;
 
 struct PngSize {
     std::uint32_t width = 0, height = 0;
@@ -67,17 +68,22 @@ TEST_P(Installed, ProgramPicturesPageAndIconsLieInTheirPlaces) {
         EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << gz << " carries a time stamp";
     }
 
-    for (const std::uint32_t size : {16u, 32u}) {
+    // The icon in every size an app grid or a panel asks for, each the generator's, and
+    // scalable.
+    const auto hicolor = prefix() / "share" / "icons" / "hicolor";
+    for (const std::uint32_t size : {16u, 24u, 32u, 48u, 64u, 128u, 256u, 512u}) {
         const auto dim = std::to_string(size);
-        const auto icon =
-            prefix() / "share" / "icons" / "hicolor" / (dim + "x" + dim) / "apps" / "tessarin.png";
+        const auto icon = hicolor / (dim + "x" + dim) / "apps" / "tessarin.png";
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         const std::string bytes = read_file(icon);
-        EXPECT_EQ(bytes, read_file(kPictureDir / ("tessarin-" + dim + ".png"))) << icon;
+        EXPECT_EQ(bytes, read_file(kIconDir / ("tessarin-" + dim + ".png"))) << icon;
         const PngSize got = png_size(bytes);
         EXPECT_EQ(got.width, size) << icon;
         EXPECT_EQ(got.height, size) << icon;
     }
+    const auto svg = hicolor / "scalable" / "apps" / "tessarin.svg";
+    ASSERT_TRUE(fs::is_regular_file(svg)) << svg;
+    EXPECT_EQ(read_file(svg), read_file(kIconDir / "tessarin.svg"));
 }
 
 TEST_P(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {

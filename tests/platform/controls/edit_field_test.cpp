@@ -257,5 +257,28 @@ TEST_F(EditFieldTest, SelectionBandsCoverTheSelectedGlyphsInBothDirections) {
     EXPECT_FALSE(band_at(spans[1].x - 2)); // the unselected letters of the name
 }
 
+TEST_F(EditFieldTest, ASelectionShowsOnlyWhileTheFieldHasTheFocus) {
+    SurfaceHandle target = make_surface(640, 480);
+    const Uint32 navy = SDL_MapRGB(target->format, 0, 0, 128);
+    EditField field = make("Spieler 1");
+    field.set_focus(true);
+    field.select_all();
+    auto navy_pixels = [&] {
+        field.draw(*target, std::chrono::milliseconds(0));
+        int count = 0;
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            for (int x = rect.x; x < rect.x + rect.w; ++x) {
+                count += pixel(*target, x, y) == navy ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(navy_pixels(), 100);
+    field.set_focus(false); // the focus went to the other field
+    EXPECT_EQ(navy_pixels(), 0);
+    field.set_focus(true); // and came back: the selection is still there
+    EXPECT_GT(navy_pixels(), 100);
+}
+
 } // namespace
 } // namespace tessarin::platform

@@ -29,15 +29,17 @@ SDL_Event key(Uint32 window, SDL_Keycode sym, Uint8 repeat = 0) {
     return event;
 }
 
-SDL_Event mouse(Uint32 window, Uint32 type, SDL_Point at) {
+SDL_Event mouse(Uint32 window, Uint32 type, SDL_Point at, Uint32 which = 0) {
     SDL_Event event{};
     event.type = type;
     if (type == SDL_MOUSEMOTION) {
+        event.motion.which = which;
         event.motion.windowID = window;
         event.motion.x = at.x;
         event.motion.y = at.y;
         event.motion.state = SDL_BUTTON_LMASK;
     } else {
+        event.button.which = which;
         event.button.windowID = window;
         event.button.button = SDL_BUTTON_LEFT;
         event.button.x = at.x;
@@ -162,6 +164,20 @@ TEST_F(ErrorBoxTest, DismissedByItsKeysAClickOnOkAndTheCloseButtonOnly) {
              const SDL_Point below{ok.x + 5, ok.y + ok.h};
              return Events{mouse(b, SDL_MOUSEBUTTONDOWN, centre(ok)),
                            mouse(b, SDL_MOUSEMOTION, below), mouse(b, SDL_MOUSEBUTTONUP, below)};
+         },
+         false},
+        // A finger is wider than OK: its tap counts a little beside it, not far away.
+        {"a finger's tap just beside OK",
+         [](Uint32 b, const SDL_Rect& ok) {
+             const SDL_Point left{ok.x - 5, ok.y - 5};
+             return Events{mouse(b, SDL_MOUSEBUTTONDOWN, left, SDL_TOUCH_MOUSEID),
+                           mouse(b, SDL_MOUSEBUTTONUP, left, SDL_TOUCH_MOUSEID)};
+         },
+         true},
+        {"a finger's tap far from OK",
+         [](Uint32 b, const SDL_Rect&) {
+             return Events{mouse(b, SDL_MOUSEBUTTONDOWN, {2, 2}, SDL_TOUCH_MOUSEID),
+                           mouse(b, SDL_MOUSEBUTTONUP, {2, 2}, SDL_TOUCH_MOUSEID)};
          },
          false},
         {"pressed beside OK, released on it",

@@ -53,6 +53,29 @@ TEST(FittingScale, LargestScaleWhoseWindowFitsTheUsableAreaWithTheMargin) {
     }
 }
 
+TEST(FillingScale, AWholeScaleThatFillsFourFifthsElseTheNextOneUpToShrink) {
+    struct Case {
+        int area_w, area_h, width, height, scale;
+    };
+    const Case cases[] = {
+        {1600, 1200, 800, 600, 2}, // exactly twice
+        {1700, 1300, 800, 600, 2}, // 2 of 2.1: fills 94 %
+        {1000, 1500, 800, 600, 1}, // 1 of 1.25 by the width: 80 %, just enough
+        {1010, 1500, 800, 600, 2}, // 1 of 1.26: 79 %, drawn at 2 and shrunk
+        {1098, 1900, 800, 600, 2}, // a phone upright at ratio 3: 1 would fill 73 %
+        {2400, 1020, 800, 600, 2}, // sideways, the height limits: 1 of 1.7, 59 %
+        {2880, 1660, 800, 600, 3}, // a laptop at ratio 2: 2 of 2.77 is 72 %
+        {2880, 1660, 638, 476, 3}, // the menu there: 3 of 3.49, 86 %
+        {500, 300, 800, 600, 1},   // smaller than the picture: 1, shrunk
+        {0, 0, 800, 600, 1},       // no room known
+        {9000, 9000, 800, 600, 8}, // never beyond the largest scale
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filling_scale(SDL_Rect{0, 0, c.area_w, c.area_h}, c.width, c.height), c.scale)
+            << c.area_w << " x " << c.area_h << " for " << c.width << " x " << c.height;
+    }
+}
+
 TEST(CentredPlacement, LargestWholeScaleCentredOnTheScreen) {
     struct Case {
         int screen_w, screen_h;

@@ -56,7 +56,8 @@ class Site:
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+                          **{".wasm": "application/wasm", ".data": "application/octet-stream",
+                             ".webmanifest": "application/manifest+json"})
 
     def log_message(self, *args):
         pass

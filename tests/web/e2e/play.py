@@ -18,16 +18,16 @@ class Play:
         self.point = self.page.tap if tap else self.page.click
 
     def menu(self):
-        """The start menu once drawn. The browser blocks the home page's tab, which the
-        program opens with the menu, so the error box that says so comes first: Enter closes
-        it."""
+        """The start menu once drawn; the first picture the canvas shows is the menu (no box
+        comes before it)."""
         def drawn():
             shown = self.page.shown()
             if shown.window == "menu":
                 if self.page.pixels(shown, [(10, 10)])[0] == WHITE:
                     return shown
             elif shown.info is not None and shown.window is None:
-                self.tab.press("Enter")
+                raise AssertionError("the canvas shows a box before the start menu (%s)"
+                                     % shown.info)
             return None
         shown = wait_until(drawn, deadline=30, poll=0.1)
         require(shown, "the start menu did not show (the canvas: %s)" % self.page.shown().info)

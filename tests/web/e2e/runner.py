@@ -37,9 +37,9 @@ class Context:
             image.save(os.path.join(self.options.out, "%s-%s.png" % (self.name, what)))
 
 
-def open_game(browser, site, viewport=(1024, 768), touch=False):
+def open_game(browser, site, viewport=(1024, 768), touch=False, scale=1, mobile=False):
     tab = browser.attach(browser.targets()[0]["targetId"])
-    tab.set_viewport(*viewport, touch=touch)
+    tab.set_viewport(*viewport, scale=scale, mobile=mobile, touch=touch)
     # The headless window never has the system's focus; the page behaves as if it had.
     tab.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
     page = GamePage(tab, site.url)
@@ -70,8 +70,9 @@ def main(cases):
         try:
             with Browser(log_path=log,
                          extra_args=getattr(table[name], "browser_args", ())) as browser:
-                options_touch = getattr(table[name], "touch", False)
-                tab, page = open_game(browser, site, touch=options_touch)
+                screen = getattr(table[name], "screen", None) or {
+                    "viewport": (1024, 768), "touch": getattr(table[name], "touch", False)}
+                tab, page = open_game(browser, site, **screen)
                 context = Context(options, site, browser, tab, page, name)
                 try:
                     table[name](context)
@@ -101,6 +102,17 @@ def touch_case(function):
     """Marks a case that runs on a touch screen (touch events, the page's touch controls)."""
     function.touch = True
     return function
+
+
+def on_screen(width, height, scale=1, mobile=False, touch=False):
+    """Marks a case that runs on a screen of width x height CSS pixels at a device pixel
+    ratio: a phone's or a tablet's (mobile, touch) or a desktop's."""
+    def mark(function):
+        function.screen = {"viewport": (width, height), "scale": scale, "mobile": mobile,
+                           "touch": touch}
+        function.touch = touch
+        return function
+    return mark
 
 
 def browser_args(*args):

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""The game's tab among others: the home page opens in a new tab and the game goes on once it
-is back in front; a hidden tab draws and ticks no more, and the game goes on where it was."""
+"""The game's tab among others: the player arrives at the start menu (no box, no tab opened by
+itself), the home page's link opens it in a new tab at the player's click and the game goes on
+once it is back in front; a hidden tab draws and ticks no more, and the game goes on where it
+was."""
 
 import sys
 
@@ -10,29 +12,49 @@ from game_page import require
 from play import Play
 
 
-def error_box_shows(ctx):
-    """The canvas shows a picture that is neither the menu nor the game screen: the error box
-    about the blocked tab."""
-    shown = wait_until(lambda: ctx.page.shown().info and ctx.page.shown(), deadline=30)
-    return shown and shown.window is None
+def home_page_link(ctx):
+    """The page's own link to the home page once the program has shown it: its address and
+    the CSS point at its middle."""
+    return wait_until(lambda: ctx.tab.evaluate("""(() => {
+        const a = document.getElementById("home-page");
+        if (!a || a.hidden || a.offsetParent === null) return null;
+        const r = a.getBoundingClientRect();
+        return {href: a.href, text: a.textContent, x: r.left + r.width / 2,
+                y: r.top + r.height / 2};
+    })()"""), deadline=30)
 
 
-def home_page_blocked(ctx):
-    """A browser that blocks the home page's tab: the error box says so; Enter closes it and
-    the start menu answers."""
-    if not ctx.options.home_page:
-        raise runner.Skip("the program was built without a home page")
-    require(error_box_shows(ctx), "no error box about the blocked tab")
-    ctx.save(ctx.tab.screenshot(), "error-box")
+def other_pages(ctx):
+    return [t for t in ctx.browser.targets()
+            if t["type"] == "page" and t["targetId"] != ctx.tab.target_id]
+
+
+def arrival(ctx):
+    """A player lands on the start menu: the first picture is the menu, no tab opens by
+    itself, and the header shows the home page's link plainly."""
+    Play(ctx).menu()
+    stats = ctx.page.stats()
+    require(stats["firstFrame"] == stats["firstMenuFrame"],
+            "the first picture on the canvas was not the start menu (%s)" % stats)
+    if ctx.options.home_page:
+        link = home_page_link(ctx)
+        require(link, "the page shows no link to the home page")
+        home = ctx.options.home_page
+        want = home if "://" in home else ctx.site.url + home
+        require(link["href"] == want, "the link leads to %r, not %r" % (link["href"], want))
+    require(not other_pages(ctx), "a tab opened by itself: %s" % other_pages(ctx))
     Play(ctx).choose(2)
 
 
-@runner.browser_args("--disable-popup-blocking")
 def home_page_tab(ctx):
-    """A browser that lets the page open tabs: the home page opens in a new tab with the start
-    menu; closed again, the game's tab in front, the menu answers."""
+    """The player's own click on the link opens the home page in a new tab (no pop-up
+    blocker stops it); back in the game's tab, the menu answers."""
     if not ctx.options.home_page:
         raise runner.Skip("the program was built without a home page")
+    Play(ctx).menu()
+    link = home_page_link(ctx)
+    require(link, "the page shows no link to the home page")
+    ctx.tab.click(link["x"], link["y"])
     opened = ctx.browser.wait_event(
         lambda e: e.get("method") == "Target.targetCreated"
         and e["params"]["targetInfo"]["type"] == "page"
@@ -43,10 +65,8 @@ def home_page_tab(ctx):
     url = wait_until(lambda: next((t["url"] for t in ctx.browser.targets()
                                    if t["targetId"] == target and t["url"]
                                    and t["url"] != "about:blank"), None))
-    # A page of the program's own lies beside the game's page; a full address stays as it is.
-    home = ctx.options.home_page
-    want = home if "://" in home else ctx.site.url + home
-    require(url == want, "the new tab shows %r, not the home page %r" % (url, want))
+    require(url == link["href"], "the new tab shows %r, not the home page %r"
+            % (url, link["href"]))
     ctx.browser.call("Target.closeTarget", {"targetId": target})
     ctx.tab.bring_to_front()
     Play(ctx).choose(2)
@@ -79,7 +99,7 @@ def hidden_tab_stops_ticks(ctx):
 
 
 CASES = [
-    ("home_page_blocked", home_page_blocked),
+    ("arrival", arrival),
     ("home_page_tab", home_page_tab),
     ("hidden_tab_stops_ticks", hidden_tab_stops_ticks),
 ]

@@ -1,0 +1,21 @@
+# Writes the site's service worker (service-worker.js.in) with the site's files and the SHA-256
+# of each; the cache's name comes from all of them, so that any change makes a new version.
+#   cmake -DSITE=<folder> -DTEMPLATE=<service-worker.js.in> -DFILES=<a,b,...> -P site_version.cmake
+string(REPLACE "," ";" FILES "${FILES}")
+set(hashes "")
+set(entries "")
+foreach(file IN LISTS FILES)
+    if(NOT EXISTS ${SITE}/${file})
+        message(FATAL_ERROR "${SITE}/${file} is missing: the site is not complete")
+    endif()
+    file(SHA256 ${SITE}/${file} hash)
+    string(APPEND hashes "${file} ${hash}\n")
+    if(entries)
+        string(APPEND entries ",\n")
+    endif()
+    string(APPEND entries "    [\"${file}\", \"${hash}\"]")
+endforeach()
+string(SHA256 all "${hashes}")
+string(SUBSTRING ${all} 0 16 SITE_VERSION)
+set(SITE_FILES "${entries}")
+configure_file(${TEMPLATE} ${SITE}/service-worker.js @ONLY)
