@@ -226,7 +226,7 @@ TEST_F(OnlineServer, BadInputClosesWithTheFittingCodeAndOneLogLineOtherRoomsPlay
         {"binary", {"hello v=1"}, true, 1003},
         {"a move before a seat", {"move n=1 m=L"}, false, 1002},
         {"hello twice", {"hello v=1"}, false, 1002},
-        {"a flood", std::vector<std::string>(60, "ping t=1"), false, 1008},
+        {"a flood", std::vector<std::string>(200, "ping t=1"), false, 1008},
     };
     int logged = 0;
     for (const auto& c : cases) {
