@@ -4,7 +4,6 @@
 
 #include "menu/menu.h"
 #include "platform/loop/application.h"
-#include "platform/loop/frame_pacer.h"
 #include "tests/platform/support/fake_clock.h"
 #include "tests/platform/support/offscreen_video.h"
 #include "tests/platform/support/scripted_events.h"
@@ -126,14 +125,16 @@ TEST_P(MenuNextFrame, AChangeShowsInTheNextFrameAndNothingElseHurriesTheTick) {
     ASSERT_LT(next, frames.size()) << "no tick after the click\n" << listing();
     const Frame& before = frames[next - 1];
     const Frame& after = frames[next];
-    const Clock::duration period = platform::refresh_period_of(60); // the offscreen display's
     if (c.changes_the_menu) {
         EXPECT_NE(after.picture, before.picture)
             << "the first tick after the click did not show it\n"
             << listing();
-        EXPECT_LE(after.at - event_at, period)
+        // The next slot is less than a refresh period away; the menu's next tick would come
+        // later than that.
+        EXPECT_LT(after.at, before.at + kMenuTick)
             << "the change showed " << ms(after.at - event_at)
-            << " ms after the click, later than the next frame: it waited for the menu's tick\n"
+            << " ms after the click, at the menu's next tick: it waited for the tick instead of "
+               "the next frame\n"
             << listing();
     } else {
         EXPECT_EQ(after.picture, before.picture) << listing();
