@@ -93,8 +93,8 @@ def _publish_update(folder):
 
 def update_at_next_start(ctx):
     """The site updated while it is kept: the start that finds the update still plays the kept
-    version whole while the new one is fetched; the next start plays the new one whole, the
-    old one gone."""
+    version while the new one is fetched; the next start asks the new one to take over, and
+    the new one then plays, page and program, the old one gone."""
     folder = tempfile.mkdtemp(prefix="tessarin-site-")
     site = None
     try:
@@ -114,10 +114,16 @@ def update_at_next_start(ctx):
         require(wait_until(lambda: kept(ctx)["waiting"], deadline=60),
                 "the update was not fetched: %s" % kept(ctx))
 
-        ctx.page.open()
-        require(wait_until(lambda: ctx.tab.evaluate(mark), deadline=30),
-                "the next start does not show the updated page")
-        play.menu()
+        # The next start asks it to take over; the browser may hold the old version a while
+        # (the old one then plays that start), and the start after that is the new one.
+        for _ in range(3):
+            ctx.page.open()
+            play.menu()
+            if ctx.tab.evaluate(mark):
+                break
+            require(wait_until(lambda: not kept(ctx)["waiting"], deadline=60),
+                    "the update never took over: %s" % kept(ctx))
+        require(ctx.tab.evaluate(mark), "three starts after the update still show the old page")
         program = ctx.tab.evaluate("fetch('tessarin.js').then((r) => r.text())")
         require(program.endswith("// site 2\n"), "the updated page runs the old program")
         now = wait_until(lambda: (lambda k: k if k["caches"] != old and len(k["caches"]) == 1
