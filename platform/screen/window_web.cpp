@@ -42,13 +42,25 @@ EM_JS(int, stage_size, (int height), {
     return height ? window.innerHeight : window.innerWidth;
 });
 
-// Shown 1:1 the pixels stay as they are; shrunk, the browser takes them down smoothly.
+// Shown 1:1 the pixels stay as they are, the canvas moved onto whole device pixels (centred
+// at a pixel ratio of 3 it may start a third of one in); shrunk, the browser takes them down
+// smoothly.
 EM_JS(void, set_canvas_css_size, (double width, double height, int shrunk), {
     const canvas = Module["canvas"];
     if (canvas && canvas.style) {
         canvas.style.width = width + "px";
         canvas.style.height = height + "px";
         canvas.style.imageRendering = shrunk ? "auto" : "pixelated";
+        canvas.style.transform = "";
+        if (!shrunk && canvas.getBoundingClientRect) {
+            const box = canvas.getBoundingClientRect();
+            const ratio = window.devicePixelRatio || 1;
+            const dx = (Math.round(box.left * ratio) - box.left * ratio) / ratio;
+            const dy = (Math.round(box.top * ratio) - box.top * ratio) / ratio;
+            if (dx !== 0 || dy !== 0) {
+                canvas.style.transform = "translate(" + dx + "px, " + dy + "px)";
+            }
+        }
     }
 });
 

@@ -7,6 +7,7 @@ the touch controls keep their places and a finger's size; and a game is played f
 to Play again: "2", each name field tapped and typed into in another script, Start, moves and
 takes by both players, the close mark hit by a finger."""
 
+import math
 import sys
 
 from PIL import Image, ImageChops, ImageStat
@@ -56,21 +57,27 @@ def check_fills_and_sharp(ctx, shown, what):
     # The canvas holds the program's picture at a whole scale (Shown found one).
     canvas = ctx.page.frame(shown).resize((g["width"], g["height"]), Image.NEAREST)
     screen = ctx.tab.screenshot()
-    left, top = round(cx * ratio), round(cy * ratio)
-    size = (round(cw * ratio), round(ch * ratio))
-    seen = screen.crop((left, top, left + size[0], top + size[1]))
+    # The browser puts the canvas on whole device pixels (which one of a half it takes
+    # varies): the best of the neighbouring places.
+    left, top = math.floor(cx * ratio), math.floor(cy * ratio)
+    size = (math.floor(cw * ratio + 0.5), math.floor(ch * ratio + 0.5))
+
+    def crop(dx, dy):
+        return screen.crop((left + dx, top + dy, left + dx + size[0], top + dy + size[1]))
     if size == (g["width"], g["height"]):
         # 1:1: every pixel as the canvas has it.
-        diff = ImageChops.difference(seen, canvas)
-        off = sum(1 for p in diff.getdata() if max(p) > 2)
-        require(off <= seen.width * seen.height // 1000,
+        off = min(sum(1 for p in ImageChops.difference(crop(dx, dy), canvas).getdata()
+                      if max(p) > 2) for dx in (0, 1) for dy in (0, 1))
+        require(off <= size[0] * size[1] // 1000,
                 "the %s at 1:1 shows %d pixels unlike its canvas (blurred or shifted)"
                 % (what, off))
     else:
         # Shrunk: the screen's picture is the canvas taken down smoothly; nearest-neighbour
         # (dropped and doubled rows) would be much further from it.
-        smooth = _mean_difference(seen, canvas.resize(size, Image.BOX))
-        nearest = _mean_difference(seen, canvas.resize(size, Image.NEAREST))
+        smooth, nearest = min(
+            (_mean_difference(crop(dx, dy), canvas.resize(size, Image.BOX)),
+             _mean_difference(crop(dx, dy), canvas.resize(size, Image.NEAREST)))
+            for dx in (0, 1) for dy in (0, 1))
         ctx.figures.append("%s %s: shrunk %.2f, off the smooth picture by %.2f, the "
                            "nearest-neighbour one by %.2f" % (ctx.name, what,
                                                              size[0] / g["width"], smooth,
