@@ -163,7 +163,8 @@ void generate(const Arguments& args) {
         }
         write_bytes(*args.icons / "tessarin-maskable.png", encode_png(draw_maskable_icon(), true));
         const std::string svg = draw_icon_svg();
-        write_bytes(*args.icons / "tessarin.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+        write_bytes(*args.icons / "tessarin.svg",
+                    std::vector<std::uint8_t>(svg.begin(), svg.end()));
     }
 
     if (args.contact_sheet) {

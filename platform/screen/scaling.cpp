@@ -34,8 +34,8 @@ int filling_scale(const SDL_Rect& area, int width, int height) {
     };
     const auto fills = [&](int s) {
         // The limiting side: the one where the picture runs out of room first.
-        const bool by_width = static_cast<long long>(area.w) * height <=
-                              static_cast<long long>(area.h) * width;
+        const bool by_width =
+            static_cast<long long>(area.w) * height <= static_cast<long long>(area.h) * width;
         const long long room = by_width ? area.w : area.h;
         const long long side = by_width ? width : height;
         return 5 * s * side >= 4 * room;

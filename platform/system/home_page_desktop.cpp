@@ -1,5 +1,4 @@
 #include "platform/system/home_page.h"
-
 #include "platform/system/url_opener.h"
 
 // Linux and Windows: the browser is opened at the page.

@@ -1,6 +1,6 @@
 #include "assets/generator/ico_writer.h"
-#include "assets/generator/png_writer.h"
 #include "assets/generator/pictures.h"
+#include "assets/generator/png_writer.h"
 #include "tests/assets/loaded_picture.h"
 
 #include <algorithm>
@@ -178,9 +178,9 @@ TEST(IcoWriter, TheSvgIconDrawsThePicturesSquares) {
             for (int py = y; py < y + h; ++py) {
                 ASSERT_TRUE(px >= 0 && px < 16 && py >= 0 && py < 16);
                 ++covered[static_cast<std::size_t>(py * 16 + px)];
-                EXPECT_EQ(small.at(px, py), (Rgba{static_cast<std::uint8_t>(r),
-                                                  static_cast<std::uint8_t>(g),
-                                                  static_cast<std::uint8_t>(b), 255}))
+                EXPECT_EQ(small.at(px, py),
+                          (Rgba{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                static_cast<std::uint8_t>(b), 255}))
                     << px << ',' << py;
             }
         }

@@ -69,9 +69,9 @@ TEST_F(CloseMark, ATapCountsWithinAFingersReachAroundTheField) {
         bool ends;
     };
     const Tap taps[] = {
-        {780 - reach + 1, 15, true, true},  {789 + reach - 1, 19 + reach - 1, true, true},
-        {785, 11 - reach, true, true},      {780 - reach + 1, 15, false, false},
-        {780 - reach, 15, true, false},     {785, 20 + reach, true, false},
+        {780 - reach + 1, 15, true, true}, {789 + reach - 1, 19 + reach - 1, true, true},
+        {785, 11 - reach, true, true},     {780 - reach + 1, 15, false, false},
+        {780 - reach, 15, true, false},    {785, 20 + reach, true, false},
         {400, 300, true, false},
     };
     for (const Tap& tap : taps) {
