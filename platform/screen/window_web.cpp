@@ -42,25 +42,13 @@ EM_JS(int, stage_size, (int height), {
     return height ? window.innerHeight : window.innerWidth;
 });
 
-// Shown 1:1 the pixels stay as they are, the canvas moved onto whole device pixels (centred
-// at a pixel ratio of 3 it may start a third of one in); shrunk, the browser takes them down
-// smoothly.
+// Shown 1:1 the pixels stay as they are; shrunk, the browser takes them down smoothly.
 EM_JS(void, set_canvas_css_size, (double width, double height, int shrunk), {
     const canvas = Module["canvas"];
     if (canvas && canvas.style) {
         canvas.style.width = width + "px";
         canvas.style.height = height + "px";
         canvas.style.imageRendering = shrunk ? "auto" : "pixelated";
-        canvas.style.transform = "";
-        if (!shrunk && canvas.getBoundingClientRect) {
-            const box = canvas.getBoundingClientRect();
-            const ratio = window.devicePixelRatio || 1;
-            const dx = (Math.round(box.left * ratio) - box.left * ratio) / ratio;
-            const dy = (Math.round(box.top * ratio) - box.top * ratio) / ratio;
-            if (dx !== 0 || dy !== 0) {
-                canvas.style.transform = "translate(" + dx + "px, " + dy + "px)";
-            }
-        }
     }
 });
 
@@ -212,15 +200,23 @@ void size_canvas() {
     if (owner == nullptr || c.window == nullptr) {
         return;
     }
-    const int w = owner->width() * owner->scale();
-    const int h = owner->height() * owner->scale();
+    const double ratio = device_pixel_ratio();
+    // At a whole pixel ratio the canvas is as many device pixels as a whole number of CSS
+    // pixels: the browser lays out in fractions of a CSS pixel (1/64 in Chromium), so a picture
+    // of 1276 device pixels at a ratio of 3 would come out a fraction of a pixel short and be
+    // resampled. The few columns and rows added at the right and bottom stay black; the
+    // picture keeps its place at the top left, and clicks map as before.
+    const int whole = static_cast<int>(std::lround(ratio));
+    const int step = whole > 1 && std::abs(ratio - whole) < 1e-6 ? whole : 1;
+    const int picture_w = owner->width() * owner->scale();
+    const int w = (picture_w + step - 1) / step * step;
+    const int h = (owner->height() * owner->scale() + step - 1) / step * step;
     int now_w = 0;
     int now_h = 0;
     SDL_GetWindowSize(c.window, &now_w, &now_h);
     if (now_w != w || now_h != h) {
         SDL_SetWindowSize(c.window, w, h);
     }
-    const double ratio = device_pixel_ratio();
     double css_w = w / ratio;
     double css_h = h / ratio;
     const int area_w = stage_size(0);
@@ -233,7 +229,7 @@ void size_canvas() {
         css_w = std::floor(css_w * shrink * 100) / 100;
         css_h = std::floor(css_h * shrink * 100) / 100;
     }
-    c.css_per_pixel = css_w / owner->width();
+    c.css_per_pixel = css_w * picture_w / w / owner->width();
     set_canvas_css_size(css_w, css_h, shrunk ? 1 : 0);
 }
 
@@ -396,12 +392,10 @@ Placement Window::placement() const {
     if (owner == nullptr || owner == this || c.window == nullptr) {
         return {scale_, {0, 0}};
     }
-    // A dialog over another window: centred on the canvas at the canvas's scale.
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(c.window, &w, &h);
+    // A dialog over another window: centred on its picture at its scale.
     const int scale = owner->scale();
-    return {scale, {(w - width_ * scale) / 2, (h - height_ * scale) / 2}};
+    return {scale,
+            {(owner->width() - width_) * scale / 2, (owner->height() - height_) * scale / 2}};
 }
 
 } // namespace tessarin::platform

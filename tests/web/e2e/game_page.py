@@ -78,16 +78,25 @@ class Shown:
         if not info:
             return
         w, h = info["width"], info["height"]
+        # At a whole pixel ratio the canvas may be a few pixels wider and higher than the
+        # picture (a whole number of CSS pixels); the picture lies at its top left.
         for name, (lw, lh) in (("menu", MENU_SIZE), ("game", GAME_SIZE)):
-            if w % lw == 0 and h % lh == 0 and w // lw == h // lh and w > 0:
-                self.window, self.scale = name, w // lw
+            scale = w // lw
+            if scale > 0 and h // lh == scale and w - lw * scale < 4 and h - lh * scale < 4:
+                self.window, self.scale = name, scale
                 self.size = (lw, lh)
+
+    def picture_share(self):
+        """How much of the canvas's width and height the picture takes."""
+        lw, lh = self.size
+        return (lw * self.scale / self.info["width"], lh * self.scale / self.info["height"])
 
     def page_point(self, x, y):
         """The CSS point of the page over the picture's pixel (x, y), at its centre."""
         lw, lh = self.size
-        return (self.info["left"] + (x + 0.5) * self.info["cssWidth"] / lw,
-                self.info["top"] + (y + 0.5) * self.info["cssHeight"] / lh)
+        share_w, share_h = self.picture_share()
+        return (self.info["left"] + (x + 0.5) * self.info["cssWidth"] * share_w / lw,
+                self.info["top"] + (y + 0.5) * self.info["cssHeight"] * share_h / lh)
 
 
 class GamePage:
@@ -137,6 +146,7 @@ class GamePage:
             raise AssertionError("the canvas shows no window")
         url = self.tab.evaluate('document.getElementById("canvas").toDataURL("image/png")')
         image = Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
+        image = image.crop((0, 0, shown.size[0] * shown.scale, shown.size[1] * shown.scale))
         if shown.scale > 1:
             image = image.resize(shown.size, Image.NEAREST)
         return image

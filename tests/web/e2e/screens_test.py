@@ -54,33 +54,42 @@ def check_fills_and_sharp(ctx, shown, what):
     require(shown_w <= g["width"] + 1, "the %s's canvas of %d pixels is grown to %.1f device "
             "pixels: blurred" % (what, g["width"], shown_w))
 
-    # The canvas holds the program's picture at a whole scale (Shown found one).
-    canvas = ctx.page.frame(shown).resize((g["width"], g["height"]), Image.NEAREST)
+    # The canvas holds the program's picture at a whole scale (Shown found one), at its top
+    # left: the canvas may have a few more pixels, so that its CSS size is whole.
+    picture = (shown.size[0] * shown.scale, shown.size[1] * shown.scale)
+    canvas = ctx.page.frame(shown).resize(picture, Image.NEAREST)
     screen = ctx.tab.screenshot()
-    # The browser puts the canvas on whole device pixels (which one of a half it takes
-    # varies): the best of the neighbouring places.
-    left, top = math.floor(cx * ratio), math.floor(cy * ratio)
-    size = (math.floor(cw * ratio + 0.5), math.floor(ch * ratio + 0.5))
+    # The browser puts the canvas on whole device pixels, not always the one its layout's
+    # fraction rounds to (seen: two pixels lower at a pixel ratio of 3): the best of the places
+    # around it.
+    def device(css):
+        return math.floor(css * ratio + 0.5)
+    left, top = device(cx), device(cy)
+    # The canvas's edges land on whole device pixels each: its size on the screen.
+    full = (device(cx + cw) - left, device(cy + ch) - top)
+    one_to_one = full == (g["width"], g["height"])
+    size = (math.floor(full[0] * picture[0] / g["width"] + 0.5),
+            math.floor(full[1] * picture[1] / g["height"] + 0.5))
 
     def crop(dx, dy):
         return screen.crop((left + dx, top + dy, left + dx + size[0], top + dy + size[1]))
-    if size == (g["width"], g["height"]):
+    if one_to_one:
         # 1:1: every pixel as the canvas has it.
-        off = min(sum(1 for p in ImageChops.difference(crop(dx, dy), canvas).getdata()
-                      if max(p) > 2) for dx in (0, 1) for dy in (0, 1))
+        off = min(_pixels_off(crop(dx, dy), canvas) for dx, dy in NEAR)
         require(off <= size[0] * size[1] // 1000,
                 "the %s at 1:1 shows %d pixels unlike its canvas (blurred or shifted)"
                 % (what, off))
     else:
         # Shrunk: the screen's picture is the canvas taken down smoothly; nearest-neighbour
         # (dropped and doubled rows) would be much further from it.
-        smooth, nearest = min(
-            (_mean_difference(crop(dx, dy), canvas.resize(size, Image.BOX)),
-             _mean_difference(crop(dx, dy), canvas.resize(size, Image.NEAREST)))
-            for dx in (0, 1) for dy in (0, 1))
+        smooth_picture = canvas.resize(size, Image.BOX)
+        nearest_picture = canvas.resize(size, Image.NEAREST)
+        smooth, nearest = min((_mean_difference(crop(dx, dy), smooth_picture),
+                               _mean_difference(crop(dx, dy), nearest_picture))
+                              for dx, dy in NEAR)
         ctx.figures.append("%s %s: shrunk %.2f, off the smooth picture by %.2f, the "
                            "nearest-neighbour one by %.2f" % (ctx.name, what,
-                                                             size[0] / g["width"], smooth,
+                                                             size[0] / picture[0], smooth,
                                                              nearest))
         require(g["rendering"] != "pixelated", "the shrunk %s is drawn nearest-neighbour"
                 % what)
@@ -88,6 +97,16 @@ def check_fills_and_sharp(ctx, shown, what):
                 "down smoothly (off by %.2f, nearest-neighbour by %.2f)"
                 % (what, smooth, nearest))
     return g
+
+
+NEAR = [(dx, dy) for dx in range(-3, 4) for dy in range(-3, 4)]
+
+
+def _pixels_off(a, b):
+    """How many pixels of a and b differ by more than 2 levels in some channel."""
+    bands = [band.point(lambda v: 255 if v > 2 else 0) for band in
+             ImageChops.difference(a, b).split()]
+    return ImageChops.lighter(ImageChops.lighter(bands[0], bands[1]), bands[2]).histogram()[255]
 
 
 def _mean_difference(a, b):
