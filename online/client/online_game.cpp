@@ -1,8 +1,8 @@
 #include "online/client/online_game.h"
 
 #include "online/protocol/game_text.h"
+#include "online/protocol/move_step.h"
 #include "rules/random_source.h"
-#include "rules/rules_step.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -20,22 +20,12 @@ public:
 };
 
 bool predict(rules::GameState& state, Move move) {
-    rules::Input input;
-    input.left = move == Move::left;
-    input.right = move == Move::right;
-    input.up = move == Move::up;
-    input.down = move == Move::down;
-    input.button1 = move == Move::take;
-    rules::GameState next = state;
-    next.sperre = 0;
-    next.knopf_loslassen = false;
-    rules::Effects effekte;
     NoRandom none;
-    const bool ende = rules::regelschritt(next, input, none, effekte);
-    if (effekte.empty() || ende) { // a take that ends the game waits for the server's deal
+    MoveStep step = step_move(state, move, none);
+    if (step.effekte.empty() || step.ended) { // a take that ends the game waits for the deal
         return false;
     }
-    state = next;
+    state = step.after;
     return true;
 }
 

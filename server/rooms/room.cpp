@@ -1,9 +1,9 @@
 #include "server/rooms/room.h"
 
 #include "online/protocol/game_text.h"
+#include "online/protocol/move_step.h"
 #include "online/protocol/names.h"
 #include "rules/deal.h"
-#include "rules/rules_step.h"
 
 namespace tessarin::server {
 
@@ -26,16 +26,6 @@ bool along_line(int player, Move move) {
         return true;
     }
     return false;
-}
-
-rules::Input input_for(Move move) {
-    rules::Input input;
-    input.left = move == Move::left;
-    input.right = move == Move::right;
-    input.up = move == Move::up;
-    input.down = move == Move::down;
-    input.button1 = move == Move::take;
-    return input;
 }
 
 } // namespace
@@ -126,17 +116,12 @@ void Room::move(int player, const online::MoveRequest& request, Millis now, Outb
     std::optional<Refusal> why = refusal(player, request, now);
     bool ended = false;
     if (!why) {
-        // Each message is one press: no cool-down left from an earlier step, and the button
-        // counts as pressed anew.
-        rules::GameState next = state_;
-        next.sperre = 0;
-        next.knopf_loslassen = false;
-        rules::Effects effekte;
-        ended = rules::regelschritt(next, input_for(request.move), zufall_, effekte);
-        if (effekte.empty()) {
+        online::MoveStep step = online::step_move(state_, request.move, zufall_);
+        if (step.effekte.empty()) {
             why = Refusal::rules; // a take on an empty cell
         } else {
-            state_ = next;
+            state_ = step.after;
+            ended = step.ended;
             ++number_;
         }
     }
