@@ -13,9 +13,9 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
     EXPECT_FALSE(none.options.site);
 
     const ParsedOptions all = parse_options(
-        {"--listen", "192.168.1.20:9000", "--site", "/srv/site", "--max-per-address", "0"});
+        {"--listen", "127.0.0.20:9000", "--site", "/srv/site", "--max-per-address", "0"});
     ASSERT_TRUE(all.error.empty()) << all.error;
-    EXPECT_EQ(all.options.address, "192.168.1.20");
+    EXPECT_EQ(all.options.address, "127.0.0.20");
     EXPECT_EQ(all.options.port, 9000);
     EXPECT_EQ(all.options.site, std::filesystem::path("/srv/site"));
     EXPECT_EQ(all.options.max_per_address, 0);

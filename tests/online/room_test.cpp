@@ -265,12 +265,12 @@ TEST(Lobby, JoinByTokenOrCodeResumeAndTheCodeThrottle) {
     EXPECT_NE(a.message.resume_token, a.message.room_token);
 
     const Seating b = lobby.create(out);
-    const Seating by_code = lobby.join_code(b.message.code, "10.0.0.1", Millis{0}, out);
+    const Seating by_code = lobby.join_code(b.message.code, "127.0.0.2", Millis{0}, out);
     ASSERT_TRUE(by_code.ok());
     EXPECT_EQ(by_code.seat.room, b.seat.room);
     EXPECT_EQ(by_code.seat.player, 2);
     EXPECT_TRUE(by_code.message.code.empty());
-    EXPECT_EQ(lobby.join_code(b.message.code, "10.0.0.1", Millis{0}, out).error,
+    EXPECT_EQ(lobby.join_code(b.message.code, "127.0.0.2", Millis{0}, out).error,
               online::ErrorCode::no_room)
         << "a code is forgotten once its room is full";
     EXPECT_EQ(lobby.join_token(b.message.room_token, out).error, online::ErrorCode::room_full);
@@ -288,12 +288,12 @@ TEST(Lobby, JoinByTokenOrCodeResumeAndTheCodeThrottle) {
     // Ten code tries a minute per address; another address is not held up.
     const Seating c = lobby.create(out);
     for (int i = 2; i < kCodeTries; ++i) {
-        EXPECT_EQ(lobby.join_code("222222", "10.0.0.1", Millis{1000}, out).error,
+        EXPECT_EQ(lobby.join_code("222222", "127.0.0.2", Millis{1000}, out).error,
                   online::ErrorCode::no_room);
     }
-    EXPECT_EQ(lobby.join_code(c.message.code, "10.0.0.1", Millis{2000}, out).error,
+    EXPECT_EQ(lobby.join_code(c.message.code, "127.0.0.2", Millis{2000}, out).error,
               online::ErrorCode::throttled);
-    EXPECT_TRUE(lobby.join_code(c.message.code, "10.0.0.2", Millis{2000}, out).ok());
+    EXPECT_TRUE(lobby.join_code(c.message.code, "127.0.0.3", Millis{2000}, out).ok());
 
     // Rooms whose seat stayed away are closed and forgotten, and their tokens with them.
     lobby.room(a.seat.room)->connection_lost(1, Millis{0}, out);
