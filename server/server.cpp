@@ -582,6 +582,8 @@ private:
                 const std::string address = remote.address().to_string();
                 const std::string peer = address + ":" + std::to_string(remote.port());
                 if (hub_.open_connection(address)) {
+                    // A move is a few dozen bytes: send it at once, not after the last ACK.
+                    socket.set_option(tcp::no_delay(true), e);
                     std::make_shared<HttpSession>(hub_, std::move(socket),
                                                   AddressSlot(hub_, address), peer)
                         ->read();

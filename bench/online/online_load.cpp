@@ -5,49 +5,50 @@
 //   tessarin_online_load [--rooms 100,500,1000] [--seconds 10] [--interval-ms 2000]
 //
 // Each player moves every interval (a room moves every half interval, by whoever is to move:
-// a take when the pointer is on a stone, else a step). All players run in this one process,
-// one connection each, polled in turn; the client side's own polling adds to the times, so
-// they are an upper bound on the server's part.
+// a take when the pointer is on a stone, else a step). All players run in this one process on
+// one event loop, one WebSocket each, driven by their own completions (nothing is polled in
+// turn), so a move's time is taken when the opponent's read completes: the client's share of
+// the times is one pass of this loop. The process takes the second core (the server the first,
+// where the machine has two).
 
-#include "online/client/connection.h"
 #include "online/client/online_game.h"
+#include "online/protocol/codec.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility> // before Asio: its C++20 parts use std::exchange
 #include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 extern char** environ;
 
 namespace {
 
 using namespace tessarin::online;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
-
-struct Player {
-    std::unique_ptr<Connection> connection;
-    OnlineGame game;
-};
-
-struct Room {
-    Player p[2];
-    Clock::time_point next_move{};
-    Clock::time_point sent{};
-    std::int64_t awaited = 0; // the move number whose arrival at the opponent is timed
-    int mover = 0;
-};
 
 struct Server {
     pid_t pid = -1;
@@ -113,140 +114,275 @@ double cpu_seconds(pid_t pid) {
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void pump(Player& player) {
-    player.connection->poll();
-    for (const Message& m : player.connection->take_received()) {
-        if (const auto answer = player.game.receive(m)) {
-            player.connection->send(*answer);
+// Pins a process to one core (where there is more than one).
+void pin(pid_t pid, int core) {
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    sched_setaffinity(pid, sizeof set, &set);
+}
+
+struct Room;
+
+struct Tally {
+    std::vector<double> latencies;
+    long moves = 0;
+    long refused = 0;
+    long failures = 0;
+    int seated = 0;
+    bool measuring = false;
+};
+
+// One player: a WebSocket on the shared loop and the player's view of the game.
+struct Player {
+    Player(net::io_context& ioc, Room& owner, int which) : ws(ioc), room(owner), side(which) {}
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::string> queue;
+    OnlineGame game;
+    Room& room;
+    int side;
+    bool open = false;
+    bool closed = false;
+
+    void start(const tcp::endpoint& endpoint, std::function<void()> done);
+    void send(const Message& message);
+    void write_next();
+    void read();
+    void received(const Message& message);
+};
+
+struct Room {
+    Room(net::io_context& ioc, Tally& counts)
+        : p{Player(ioc, *this, 0), Player(ioc, *this, 1)}, timer(ioc), tally(counts) {}
+    Player p[2];
+    net::steady_timer timer;
+    Tally& tally;
+    Clock::time_point sent{};
+    std::int64_t awaited = 0; // the move number whose arrival at the opponent is timed
+    int mover = 0;
+    bool playing = false;
+
+    void arrived(int side) {
+        if (!playing && p[0].game.has_state() && p[1].game.has_state() &&
+            p[0].game.room().phase == RoomPhase::playing) {
+            playing = true;
+            ++tally.seated;
+        }
+        if (awaited > 0 && side != mover && p[side].game.number() >= awaited) {
+            if (tally.measuring) {
+                tally.latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            }
+            awaited = 0;
         }
     }
+
+    void move() {
+        if (!playing || awaited != 0) {
+            return;
+        }
+        const int side = p[0].game.confirmed().am_zug - 1;
+        Player& player = p[side];
+        if (player.game.number() != p[1 - side].game.number()) {
+            return;
+        }
+        const auto& shown = player.game.shown();
+        const bool take = shown.feld(shown.spalte, shown.zeile) != 0;
+        const auto request =
+            player.game.play(take ? Move::take : side == 0 ? Move::right : Move::down);
+        if (request) {
+            sent = Clock::now();
+            awaited = request->number;
+            mover = side;
+            player.send(*request);
+            if (tally.measuring) {
+                ++tally.moves;
+            }
+        }
+    }
+
+    void tick(Clock::duration every) {
+        timer.expires_at(timer.expiry() + every);
+        timer.async_wait([this, every](beast::error_code ec) {
+            if (!ec) {
+                move();
+                tick(every);
+            }
+        });
+    }
+};
+
+void Player::start(const tcp::endpoint& endpoint, std::function<void()> done) {
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
+    beast::get_lowest_layer(ws).async_connect(
+        endpoint, [this, endpoint, done](beast::error_code ec) {
+            if (ec) {
+                closed = true;
+                ++room.tally.failures;
+                done();
+                return;
+            }
+            beast::get_lowest_layer(ws).expires_never();
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
+            ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+            ws.read_message_max(kMaxMessageBytes);
+            const std::string host = "127.0.0.1:" + std::to_string(endpoint.port());
+            ws.async_handshake(host, "/", [this, done](beast::error_code e) {
+                done();
+                if (e) {
+                    closed = true;
+                    ++room.tally.failures;
+                    return;
+                }
+                open = true;
+                read();
+                send(Hello{});
+                if (side == 0) {
+                    send(Create{});
+                }
+            });
+        });
+}
+
+void Player::send(const Message& message) {
+    if (closed) {
+        return;
+    }
+    queue.push_back(encode(message));
+    if (open && queue.size() == 1) {
+        write_next();
+    }
+}
+
+void Player::write_next() {
+    ws.async_write(net::buffer(queue.front()), [this](beast::error_code ec, std::size_t) {
+        if (ec) {
+            closed = true;
+            return;
+        }
+        queue.pop_front();
+        if (!queue.empty()) {
+            write_next();
+        }
+    });
+}
+
+void Player::read() {
+    ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+        if (ec) {
+            if (!closed) {
+                ++room.tally.failures;
+            }
+            closed = true;
+            return;
+        }
+        Decoded d = decode(beast::buffers_to_string(buffer.data()));
+        buffer.consume(buffer.size());
+        if (d.message) {
+            received(*d.message);
+        }
+        read();
+    });
+}
+
+void Player::received(const Message& message) {
+    const bool was_seated = game.seated();
+    const std::size_t refusals = game.refusals().size();
+    if (const auto answer = game.receive(message)) {
+        send(*answer);
+    }
+    if (game.refusals().size() > refusals && room.tally.measuring) {
+        ++room.tally.refused;
+    }
+    if (side == 0 && !was_seated && game.seated()) {
+        room.p[1].send(Join{game.seat().room_token, {}});
+    }
+    room.arrived(side);
 }
 
 // One step of the ladder: `rooms` rooms for `seconds`.
 void run(std::uint16_t port, pid_t server, int rooms, int seconds, int interval_ms) {
     const long rss_before = rss_kb(server);
+    net::io_context ioc{1};
+    Tally tally;
     std::vector<std::unique_ptr<Room>> all;
-    const auto setup_start = Clock::now();
     for (int i = 0; i < rooms; ++i) {
-        auto r = std::make_unique<Room>();
-        for (auto& p : r->p) {
-            p.connection =
-                std::make_unique<Connection>("127.0.0.1", port, std::chrono::seconds(30));
-            p.connection->send(Hello{});
+        all.push_back(std::make_unique<Room>(ioc, tally));
+    }
+    // Connect a few hundred at a time: the server's backlog is finite.
+    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+    std::size_t next = 0;
+    const std::size_t total = all.size() * 2;
+    std::function<void()> connect_next = [&] {
+        if (next < total) {
+            const std::size_t k = next++;
+            all[k / 2]->p[k % 2].start(endpoint, connect_next);
         }
-        r->p[0].connection->send(Create{});
-        all.push_back(std::move(r));
-    }
-    // Seat everybody: creators first, then the friends by token.
-    for (bool seated = false; !seated && Clock::now() - setup_start < std::chrono::seconds(120);) {
-        seated = true;
-        for (auto& r : all) {
-            for (auto& p : r->p) {
-                pump(p);
-            }
-            if (r->p[0].game.seated() && !r->p[1].game.seated() &&
-                r->p[1].game.error() == std::nullopt && r->awaited == 0) {
-                r->p[1].connection->send(Join{r->p[0].game.seat().room_token, {}});
-                r->awaited = -1;
-            }
-            seated = seated && r->p[1].game.has_state() &&
-                     r->p[0].game.room().phase == RoomPhase::playing;
-        }
-    }
-    int playing = 0;
-    for (auto& r : all) {
-        playing += r->p[0].game.room().phase == RoomPhase::playing ? 1 : 0;
-        r->awaited = 0;
-    }
-    const long rss_held = rss_kb(server);
-    const double cpu_start = cpu_seconds(server);
-
-    std::mt19937 random(7);
-    const auto start = Clock::now();
-    const auto half = std::chrono::milliseconds(interval_ms / 2);
-    for (auto& r : all) {
-        r->next_move =
-            start + std::chrono::milliseconds(random() % static_cast<unsigned>(interval_ms / 2));
-    }
-    std::vector<double> latencies;
-    long moves = 0;
-    long refused = 0;
-    const auto end = start + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        const auto now = Clock::now();
-        for (auto& r : all) {
-            for (int k = 0; k < 2; ++k) {
-                pump(r->p[k]);
-            }
-            if (r->awaited > 0) {
-                const Player& other = r->p[1 - r->mover];
-                if (other.game.number() >= r->awaited) {
-                    latencies.push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - r->sent).count());
-                    r->awaited = 0;
-                }
-            }
-            if (r->awaited == 0 && now >= r->next_move && r->p[0].game.has_state()) {
-                const auto& s = r->p[0].game.confirmed();
-                const int mover = s.am_zug - 1;
-                Player& p = r->p[mover];
-                if (p.game.number() != r->p[1 - mover].game.number()) {
-                    continue;
-                }
-                const bool take =
-                    p.game.shown().feld(p.game.shown().spalte, p.game.shown().zeile) != 0;
-                const Move m = take ? Move::take : mover == 0 ? Move::right : Move::down;
-                const auto request = p.game.play(m);
-                if (request) {
-                    p.connection->send(*request);
-                    r->sent = Clock::now();
-                    r->awaited = request->number;
-                    r->mover = mover;
-                    ++moves;
-                }
-                r->next_move += half;
-            }
-        }
-    }
-    const double cpu = cpu_seconds(server) - cpu_start;
-    for (auto& r : all) {
-        for (auto& p : r->p) {
-            refused += static_cast<long>(p.game.refusals().size());
-        }
-    }
-    std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double q) {
-        return latencies.empty()
-                   ? 0.0
-                   : latencies[std::min(
-                         latencies.size() - 1,
-                         static_cast<std::size_t>(q * static_cast<double>(latencies.size())))];
     };
-    std::printf("rooms %5d (playing %5d, connections %6d): %7.1f moves/s, move to opponent p50 "
-                "%6.2f ms p99 %7.2f ms, server %5.1f KB/connection, %6.1f us CPU/move, %ld "
-                "refused\n",
-                rooms, playing, 2 * rooms, static_cast<double>(moves) / seconds, pct(0.5),
-                pct(0.99), static_cast<double>(rss_held - rss_before) / (2.0 * rooms),
-                moves > 0 ? cpu * 1e6 / static_cast<double>(moves) : 0.0, refused);
-    std::fflush(stdout);
+    for (int i = 0; i < 256; ++i) {
+        connect_next();
+    }
+    const auto setup_start = Clock::now();
+    while (tally.seated + tally.failures < rooms &&
+           Clock::now() - setup_start < std::chrono::seconds(180)) {
+        ioc.run_for(std::chrono::milliseconds(100));
+    }
+    const double setup = std::chrono::duration<double>(Clock::now() - setup_start).count();
+    const long rss_held = rss_kb(server);
+
+    // Each room moves every half interval, the rooms' phases spread over it.
+    std::mt19937 random(7);
+    const auto half = std::chrono::milliseconds(interval_ms / 2);
+    const auto start = Clock::now();
     for (auto& r : all) {
+        r->timer.expires_at(start + std::chrono::milliseconds(random() % static_cast<unsigned>(
+                                                                             interval_ms / 2)) -
+                            half);
+        r->tick(half);
+    }
+    // One interval to settle, then the measured seconds.
+    ioc.run_for(std::chrono::milliseconds(interval_ms));
+    tally.measuring = true;
+    const double cpu_start = cpu_seconds(server);
+    ioc.run_for(std::chrono::seconds(seconds));
+    tally.measuring = false;
+    const double cpu = cpu_seconds(server) - cpu_start;
+    const long rss_end = rss_kb(server);
+
+    auto& l = tally.latencies;
+    std::sort(l.begin(), l.end());
+    auto pct = [&](double q) {
+        return l.empty() ? 0.0
+                         : l[std::min(l.size() - 1,
+                                      static_cast<std::size_t>(q * static_cast<double>(l.size())))];
+    };
+    std::printf("rooms %5d (playing %5d, connections %6d, seated in %5.1f s): %7.1f moves/s, "
+                "move to opponent p50 %6.2f ms p99 %7.2f ms max %7.2f ms, server %5.1f KB/connection "
+                "(%5.1f at the end), %6.1f us CPU/move, %ld refused, %ld failed\n",
+                rooms, tally.seated, 2 * rooms, setup,
+                static_cast<double>(tally.moves) / seconds, pct(0.5), pct(0.99),
+                l.empty() ? 0.0 : l.back(),
+                static_cast<double>(rss_held - rss_before) / (2.0 * rooms),
+                static_cast<double>(rss_end - rss_before) / (2.0 * rooms),
+                tally.moves > 0 ? cpu * 1e6 / static_cast<double>(tally.moves) : 0.0,
+                tally.refused, tally.failures);
+    std::fflush(stdout);
+    // Close every connection and wait until the server has let them go.
+    for (auto& r : all) {
+        r->timer.cancel();
         for (auto& p : r->p) {
-            p.connection->close();
+            beast::error_code ignored;
+            beast::get_lowest_layer(p.ws).socket().close(ignored);
+            p.closed = true;
         }
     }
-    const auto close_end = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < close_end) {
-        bool open = false;
-        for (auto& r : all) {
-            for (auto& p : r->p) {
-                p.connection->poll();
-                open = open || p.connection->link() != Link::closed;
-            }
-        }
-        if (!open) {
-            break;
-        }
-    }
+    ioc.run_for(std::chrono::seconds(1));
+    all.clear();
 }
 
 std::vector<int> numbers(const std::string& list) {
@@ -275,8 +411,7 @@ int main(int argc, char** argv) {
             interval = std::stoi(argv[i + 1]);
         }
     }
-    // Two sockets a room here, two in the server (which inherits the limit), and each client
-    // connection's own poller.
+    // Two sockets a room here and two in the server (which inherits the limit).
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
@@ -284,6 +419,8 @@ int main(int argc, char** argv) {
     std::printf("file descriptors: %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
 
     const Server server = start_server();
+    pin(server.pid, 0);
+    pin(0, 1);
     for (const int rooms : ladder) {
         run(server.port, server.pid, rooms, seconds, interval);
     }

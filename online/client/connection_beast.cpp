@@ -54,6 +54,9 @@ struct Connection::Impl {
                 return;
             }
             beast::get_lowest_layer(ws).expires_never();
+            // A move is a few dozen bytes: sent at once, not held for the last ACK.
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
             websocket::stream_base::timeout t;
             t.handshake_timeout = timeout;
             t.idle_timeout = timeout;
