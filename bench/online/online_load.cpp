@@ -15,12 +15,16 @@
 #include "online/protocol/codec.h"
 
 #include <algorithm>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -33,11 +37,6 @@
 #include <unistd.h>
 #include <utility> // before Asio: its C++20 parts use std::exchange
 #include <vector>
-
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 extern char** environ;
 
@@ -192,8 +191,9 @@ struct Room {
         }
         const auto& shown = player.game.shown();
         const bool take = shown.feld(shown.spalte, shown.zeile) != 0;
-        const auto request =
-            player.game.play(take ? Move::take : side == 0 ? Move::right : Move::down);
+        const auto request = player.game.play(take        ? Move::take
+                                              : side == 0 ? Move::right
+                                                          : Move::down);
         if (request) {
             sent = Clock::now();
             awaited = request->number;
@@ -340,9 +340,9 @@ void run(std::uint16_t port, pid_t server, int rooms, int seconds, int interval_
     const auto half = std::chrono::milliseconds(interval_ms / 2);
     const auto start = Clock::now();
     for (auto& r : all) {
-        r->timer.expires_at(start + std::chrono::milliseconds(random() % static_cast<unsigned>(
-                                                                             interval_ms / 2)) -
-                            half);
+        r->timer.expires_at(
+            start + std::chrono::milliseconds(random() % static_cast<unsigned>(interval_ms / 2)) -
+            half);
         r->tick(half);
     }
     // One interval to settle, then the measured seconds.
@@ -361,16 +361,16 @@ void run(std::uint16_t port, pid_t server, int rooms, int seconds, int interval_
                          : l[std::min(l.size() - 1,
                                       static_cast<std::size_t>(q * static_cast<double>(l.size())))];
     };
-    std::printf("rooms %5d (playing %5d, connections %6d, seated in %5.1f s): %7.1f moves/s, "
-                "move to opponent p50 %6.2f ms p99 %7.2f ms max %7.2f ms, server %5.1f KB/connection "
-                "(%5.1f at the end), %6.1f us CPU/move, %ld refused, %ld failed\n",
-                rooms, tally.seated, 2 * rooms, setup,
-                static_cast<double>(tally.moves) / seconds, pct(0.5), pct(0.99),
-                l.empty() ? 0.0 : l.back(),
-                static_cast<double>(rss_held - rss_before) / (2.0 * rooms),
-                static_cast<double>(rss_end - rss_before) / (2.0 * rooms),
-                tally.moves > 0 ? cpu * 1e6 / static_cast<double>(tally.moves) : 0.0,
-                tally.refused, tally.failures);
+    std::printf(
+        "rooms %5d (playing %5d, connections %6d, seated in %5.1f s): %7.1f moves/s, "
+        "move to opponent p50 %6.2f ms p99 %7.2f ms max %7.2f ms, server %5.1f KB/connection "
+        "(%5.1f at the end), %6.1f us CPU/move, %ld refused, %ld failed\n",
+        rooms, tally.seated, 2 * rooms, setup, static_cast<double>(tally.moves) / seconds, pct(0.5),
+        pct(0.99), l.empty() ? 0.0 : l.back(),
+        static_cast<double>(rss_held - rss_before) / (2.0 * rooms),
+        static_cast<double>(rss_end - rss_before) / (2.0 * rooms),
+        tally.moves > 0 ? cpu * 1e6 / static_cast<double>(tally.moves) : 0.0, tally.refused,
+        tally.failures);
     std::fflush(stdout);
     // Close every connection and wait until the server has let them go.
     for (auto& r : all) {
