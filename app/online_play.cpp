@@ -303,6 +303,9 @@ private:
         set(hint_, h);
         set(button_a_, a);
         set(button_b_, b);
+        // One button alone stands in the middle.
+        button_a_.move_to(b.empty() ? 325 : 230, 420);
+        button_b_.move_to(a.empty() ? 325 : 420, 420);
         return t + '\n' + l1 + '\n' + l2 + '\n' + l3 + '\n' + l4 + '\n' + h + '\n' + a + '\n' + b +
                '\n' + field_.text() + '\n' + std::to_string(field_.state().caret()) + ',' +
                std::to_string(field_.state().anchor());

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessarin::e2e {
 namespace {
@@ -40,6 +42,12 @@ std::optional<std::string> printed(Program& program, const std::string& key) {
     return value;
 }
 
+ProgramOptions with_args(std::vector<std::string> args) {
+    ProgramOptions options;
+    options.args = std::move(args);
+    return options;
+}
+
 // A name typed into the names screen (its field has the focus, its text selected) and taken.
 void enter_name(const XServer& x, const std::string& name) {
     x.type(name);
@@ -66,14 +74,14 @@ TEST(OnlinePlay, TwoProgramsPlayThroughTheServerAndTheCloseMarkIsToldOnTheOtherS
     XServer xa;
     XServer xb;
 
-    Program inviter(&xa, {.args = {"--online", address}});
+    Program inviter(&xa, with_args({"--online", address}));
     const auto game_a = wait_for_window(xa, kGameW, kGameH);
     ASSERT_TRUE(game_a) << inviter.stderr_text();
     const auto link = printed(inviter, "Invite link: ");
     ASSERT_TRUE(link) << "no invite link printed; stderr: " << inviter.stderr_text();
     EXPECT_EQ(link->rfind("http://" + address + "/#join=", 0), 0u) << *link;
 
-    Program friend_(&xb, {.args = {"--join", *link}});
+    Program friend_(&xb, with_args({"--join", *link}));
     const auto game_b = wait_for_window(xb, kGameW, kGameH);
     ASSERT_TRUE(game_b) << friend_.stderr_text();
 
@@ -110,8 +118,9 @@ TEST(OnlinePlay, TwoProgramsPlayThroughTheServerAndTheCloseMarkIsToldOnTheOtherS
     EXPECT_TRUE(wait_until([&] {
         return side_labels(xa, *game_a).differing(side_labels(xb, *game_b), 0, 0, 200, 420) == 0;
     })) << "the screens show different names or scores";
-    xa.save_png((Program::scratch_dir("online") / "inviter.png").string());
-    xb.save_png((Program::scratch_dir("online") / "friend.png").string());
+    const fs::path shots = Program::scratch_dir("online");
+    xa.save_png((shots / "inviter.png").string());
+    xb.save_png((shots / "friend.png").string());
 
     // The close mark ends the inviter's program; the friend is told.
     EXPECT_EQ(click_close_mark(xa, *game_a, inviter), 0);
@@ -120,7 +129,7 @@ TEST(OnlinePlay, TwoProgramsPlayThroughTheServerAndTheCloseMarkIsToldOnTheOtherS
     EXPECT_NE(told->find("left"), std::string::npos) << *told;
     EXPECT_TRUE(wait_until([&] { return read_board(xb.grab(), *game_b).pointer_c == 0; }))
         << "the friend's screen still shows the board";
-    xb.save_png((Program::scratch_dir("online") / "friend-left.png").string());
+    xb.save_png((shots / "friend-left.png").string());
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
