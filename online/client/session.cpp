@@ -257,7 +257,9 @@ void Session::leave() {
     }
     leaving_ = true;
     if (stage_ != Stage::failed && stage_ != Stage::closed && stage_ != Stage::left) {
-        line_->send(Leave{});
+        if (!resume_token_.empty()) { // a seat to give up
+            line_->send(Leave{});
+        }
         stage_ = Stage::closed;
         message_ = "You left the game.";
     }

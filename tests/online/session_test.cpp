@@ -235,6 +235,13 @@ TEST_F(SessionTest, TheRoomsEndIsToldAndLeavingTellsTheServer) {
     s.poll(5'000ms);
     EXPECT_EQ(lines.size(), 1u) << "the line was opened again after leaving";
 
+    // Cancelled before a seat: nothing to leave.
+    lines.clear();
+    Session c(maker(), std::nullopt, 0ms);
+    c.leave();
+    EXPECT_TRUE(sent_of<Leave>(line()).empty());
+    EXPECT_TRUE(c.line_closed());
+
     // After the friend left: a new invite is a new room on a new line.
     lines.clear();
     Session f = playing(2);
