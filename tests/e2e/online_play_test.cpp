@@ -48,8 +48,11 @@ ProgramOptions with_args(std::vector<std::string> args) {
     return options;
 }
 
-// A name typed into the names screen (its field has the focus, its text selected) and taken.
-void enter_name(const XServer& x, const std::string& name) {
+// Once the names screen shows (its green field, the default name selected at its left), a
+// name typed into it and taken.
+void enter_name(const XServer& x, const WindowGeometry& game, const std::string& name) {
+    ASSERT_TRUE(wait_until([&] { return shows(x.grab(), game, 490, 258, kGreen); }))
+        << "no names screen";
     x.type(name);
     x.xdotool({"key", "Return"});
 }
@@ -86,9 +89,8 @@ TEST(OnlinePlay, TwoProgramsPlayThroughTheServerAndTheCloseMarkIsToldOnTheOtherS
     ASSERT_TRUE(game_b) << friend_.stderr_text();
 
     // The names screens hide the board; once both names are in, both boards show.
-    ASSERT_TRUE(wait_until([&] { return read_board(xb.grab(), *game_b).pointer_c == 0; }));
-    enter_name(xb, "Bo");
-    enter_name(xa, "Ann");
+    enter_name(xb, *game_b, "Bo");
+    enter_name(xa, *game_a, "Ann");
     std::optional<Board> a;
     ASSERT_TRUE(wait_until([&] {
         a = settled_board(xa, *game_a);
