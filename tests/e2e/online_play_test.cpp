@@ -6,11 +6,15 @@
 #include "tests/e2e/program.h"
 #include "tests/online/support/server_process.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,6 +119,52 @@ TEST(OnlinePlay, TwoProgramsPlayThroughTheServerAndTheCloseMarkIsToldOnTheOtherS
         ASSERT_TRUE(same_board(xa, *game_a, *b)) << "the inviter did not see the friend's take";
         a = b;
     }
+
+    // How long a step takes from the key to the friend's screen (and to the own screen, for
+    // comparison): printed, not judged. Steps to and fro along the inviter's row.
+    std::vector<long> own;
+    std::vector<long> friends;
+    for (int step = 0; step < 10; ++step) {
+        const int dc = step % 2 == 0 ? 1 : -1;
+        int c = a->pointer_c;
+        do {
+            c = (c + dc + 7) % 8 + 1;
+        } while (a->empty[c][a->pointer_r]);
+        const auto start = std::chrono::steady_clock::now();
+        const auto since = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                .count();
+        };
+        xa.fake_key(dc > 0 ? "Right" : "Left", true);
+        long seen_a = -1;
+        long seen_b = -1;
+        wait_until(
+            [&] {
+                if (seen_a < 0 && ring_at(xa, *game_a, c, a->pointer_r)) {
+                    seen_a = since();
+                }
+                if (seen_b < 0 && ring_at(xb, *game_b, c, a->pointer_r)) {
+                    seen_b = since();
+                }
+                return seen_a >= 0 && seen_b >= 0;
+            },
+            5000ms, 0ms);
+        xa.fake_key(dc > 0 ? "Right" : "Left", false);
+        ASSERT_TRUE(seen_a >= 0 && seen_b >= 0) << "step " << step << " not seen on both";
+        own.push_back(seen_a);
+        friends.push_back(seen_b);
+        a = settled_board(xa, *game_a);
+        ASSERT_TRUE(a && a->pointer_c == c)
+            << "the inviter's pointer went past (step " << step << ")";
+        ASSERT_TRUE(same_board(xb, *game_b, *a));
+        std::this_thread::sleep_for(300ms); // the cool-down of the step (15 frames)
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(friends.begin(), friends.end());
+    std::cout << "key to own screen: median " << own[own.size() / 2] << " ms, slowest "
+              << own.back() << " ms; key to friend's screen: median " << friends[friends.size() / 2]
+              << " ms, slowest " << friends.back() << " ms\n";
 
     // The same names, scores and counters on both screens.
     EXPECT_TRUE(wait_until([&] {
