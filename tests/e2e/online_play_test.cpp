@@ -58,7 +58,8 @@ void enter_name(const XServer& x, const WindowGeometry& game, const std::string&
     ASSERT_TRUE(wait_until([&] { return shows(x.grab(), game, 490, 258, kGreen); }))
         << "no names screen";
     x.type(name);
-    x.xdotool({"key", "Return"});
+    x.fake_key("Return", true);
+    x.fake_key("Return", false);
 }
 
 // The board both screens show once the other side has what this side did.
