@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/online_address.h"
+
 #include <cstddef>
 
 namespace tessarin::app {
@@ -59,10 +61,42 @@ std::string bad_scale(const std::string& value) {
            " to " + std::to_string(kMaxScale) + kHint;
 }
 
+std::string bad_server(const std::string& value) {
+    return "invalid server '" + value + "': give an IP address and a port, like " +
+           std::string(kDefaultServer) + kHint;
+}
+
+std::string bad_invite(const std::string& value) {
+    return "invalid invite '" + value +
+           "': give the link you were sent (http://HOST:PORT/#join=...) or the six-character "
+           "code" +
+           kHint;
+}
+
+// The value of an option as the next argument or after '='; nullopt when none follows.
+std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& i,
+                                    const std::string& name, bool optional_value) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    if (i + 1 < args.size() && (!optional_value || args[i + 1].rfind('-', 0) != 0)) {
+        return args[++i];
+    }
+    return std::nullopt;
+}
+
+bool is_option(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
 } // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine line;
+    bool online = false;
+    std::optional<std::string> server;
+    std::optional<std::string> join;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -106,11 +140,39 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
                              kHint);
             }
             line.opponent = *kind;
+        } else if (is_option(arg, "--online")) {
+            online = true;
+            server = value_of(args, i, "--online", true);
+            if (server && !parse_server(*server)) {
+                return error(bad_server(*server));
+            }
+        } else if (is_option(arg, "--join")) {
+            join = value_of(args, i, "--join", false);
+            if (!join) {
+                return error("option '--join' needs the link you were sent or the code" + kHint);
+            }
+            if (!parse_invite(*join)) {
+                return error(bad_invite(*join));
+            }
         } else {
             return error(
                 (!arg.empty() && arg[0] == '-' ? "unknown option '" : "unexpected argument '") +
                 arg + "'" + kHint);
         }
+    }
+    if (join) {
+        const Invite invite = *parse_invite(*join);
+        if (invite.server && server) {
+            return error("a link names its server: give '--online SERVER' only with a code" +
+                         kHint);
+        }
+        line.online = OnlineRequest{OnlineRequest::Kind::join,
+                                    invite.server ? invite.server->text()
+                                                  : server.value_or(std::string(kDefaultServer)),
+                                    *join};
+    } else if (online) {
+        line.online = OnlineRequest{
+            OnlineRequest::Kind::create, server.value_or(std::string(kDefaultServer)), {}};
     }
     return line;
 }
@@ -127,6 +189,14 @@ std::string help_text() {
            "                 the computer you play alone against: greedy (the default,\n"
            "                 takes the highest stone of its column), strong (looks far\n"
            "                 ahead) or series (greedy at level 1, stronger every level up)\n"
+           "  --online [SERVER]\n"
+           "                 play online with a friend on another machine: asks the\n"
+           "                 tessarin-server at SERVER (an IP address and port, default\n"
+           "                 127.0.0.1:8625) for a game and shows the invite (a link and\n"
+           "                 a code) to send your friend\n"
+           "  --join INVITE  join your friend's online game: INVITE is the link you were\n"
+           "                 sent (http://HOST:PORT/#join=...), or the six-character code,\n"
+           "                 which asks the default server or the one of --online SERVER\n"
            "  --help, -h     show this text and end\n"
            "  --version      show the version and end\n";
 }

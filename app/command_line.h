@@ -2,6 +2,7 @@
 
 // The program's command line: what it asks for, or the one line that says why it is wrong.
 
+#include "app/online_page.h"
 #include "rules/opponent.h"
 
 #include <optional>
@@ -21,6 +22,9 @@ struct CommandLine {
     std::optional<int> scale; // --scale N; none: the largest that fits the display
     bool fullscreen = false;  // --fullscreen
     rules::OpponentKind opponent = rules::OpponentKind::greedy; // --opponent NAME
+    // --online [SERVER] (a new room) or --join LINK-OR-CODE: checked, the server always set
+    // (a link's own, --online's beside a code, or the default).
+    std::optional<OnlineRequest> online;
 };
 
 // Reads the arguments after the program's name.

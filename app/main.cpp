@@ -3,6 +3,8 @@
 
 #include "app/command_line.h"
 #include "app/data_files.h"
+#include "app/online_page.h"
+#include "app/online_play.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
 #include "platform/controls/message_box.h"
@@ -21,6 +23,8 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 static_assert(tessarin::app::kMinScale == tessarin::platform::min_scale &&
@@ -110,7 +114,15 @@ int play(const app::CommandLine& line) {
     };
     menu::TForm2 form2(application, settings);
     form2_window = &form2.window();
-    form2.queue_form_create();
+    // Online play, asked for on the command line or by the page's address, skips the menu:
+    // its screens and the names are the game screen's.
+    std::optional<app::OnlineRequest> online = line.online;
+    if (!online) {
+        online = app::take_page_online_request();
+    }
+    if (!online) {
+        form2.queue_form_create();
+    }
 
     game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
                              line.opponent);
@@ -128,8 +140,19 @@ int play(const app::CommandLine& line) {
             form2.idle();
         },
         kMenuTickInterval);
-    form2.show();
-    return application.run();
+    std::unique_ptr<app::OnlinePlay> online_play;
+    if (online) {
+        game_screen.Show();
+        application.set_tick_interval(kGameTickInterval);
+        online_play = app::start_online_play(*online, application, fonts, game_screen);
+    } else {
+        form2.show();
+    }
+    const int status = application.run();
+    if (online_play) {
+        online_play->finish();
+    }
+    return status;
 }
 
 // A fault once a display is open also shows in the error box: a player who started the game

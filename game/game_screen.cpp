@@ -54,6 +54,11 @@ void TForm1::Show() {
     window_.take_focus();
 }
 
+void TForm1::set_board_source(BoardSource* source) {
+    source_ = source;
+    frame_changed_ = true;
+}
+
 void TForm1::timer(const platform::TickInfo& info) {
     if (window_.shown_once()) {
         DXTimer1Timer();
@@ -71,6 +76,10 @@ void TForm1::timer(const platform::TickInfo& info) {
 }
 
 void TForm1::DXTimer1Timer() {
+    if (source_ != nullptr) {
+        online_tick();
+        return;
+    }
     // 1. The cool-down goes down by one.
     rules::abkuehlen(state_);
     // 2. The input states of this tick.
@@ -107,6 +116,55 @@ void TForm1::nach_eingabe(const rules::Input& input) {
     zeichnen();
 }
 
+void TForm1::online_tick() {
+    DXInput1.update();
+    source_->tick(eingabe());
+    show_board(source_->board());
+    if (source_->overlay_changed()) {
+        frame_changed_ = true;
+    }
+    zeichnen();
+}
+
+void TForm1::show_board(const rules::GameState& target) {
+    effekte_.clear();
+    for (int c = 1; c <= 8; ++c) {
+        for (int r = 1; r <= 8; ++r) {
+            if (state_.feld(c, r) != target.feld(c, r)) {
+                effekte_.emplace_back(
+                    rules::CellPicture{c, r, rules::bild_name(target.feld(c, r))});
+            }
+        }
+    }
+    if (state_.spalte != target.spalte || state_.zeile != target.zeile) {
+        effekte_.emplace_back(rules::PointerMoved{target.spalte * BoardView::cell_size,
+                                                  target.zeile * BoardView::cell_size});
+    }
+    const auto score = [this](rules::Label label, int before, int after) {
+        if (before != after) {
+            effekte_.emplace_back(rules::LabelText{label, std::to_string(after)});
+            if (after != 0) { // a new deal's 0 keeps the colour, as in the rules
+                effekte_.emplace_back(rules::LabelColour{label, rules::punkte_farbe(after)});
+            }
+        }
+    };
+    score(rules::Label::txt_punkte1, state_.punkte1, target.punkte1);
+    score(rules::Label::txt_punkte2, state_.punkte2, target.punkte2);
+    const auto counter = [this](rules::Label label, int before, int after) {
+        if (before != after) {
+            effekte_.emplace_back(rules::LabelText{label, std::to_string(after)});
+        }
+    };
+    counter(rules::Label::txt_level, state_.level, target.level);
+    counter(rules::Label::txt_spiel, state_.spiel, target.spiel);
+    counter(rules::Label::txt_gewonnen, state_.gewonnen, target.gewonnen);
+    counter(rules::Label::txt_verloren, state_.verloren, target.verloren);
+    const int anzahl = state_.anzahl_spieler;
+    state_ = target;
+    state_.anzahl_spieler = anzahl;
+    ausfuehren();
+}
+
 void TForm1::zeichnen() {
     DXSpriteEngine1->move();
     if (!window_.shown_once()) {
@@ -123,6 +181,9 @@ void TForm1::zeichnen() {
     }
     DXSpriteEngine1->draw(back_);
     labels_.draw(back_.surface());
+    if (source_ != nullptr) {
+        source_->draw_over(back_.surface());
+    }
     DXDraw1.present(back_.surface());
     frame_changed_ = false;
     zeiger_frame_ = frame;
@@ -177,6 +238,9 @@ void TForm1::DXDraw1Click(int window_x, int window_y, bool by_touch) {
     }
     const SDL_Point pixel = window_.to_picture(at);
     if (on_close_mark(pixel.x, pixel.y, by_touch ? window_.touch_reach() : 0)) {
+        if (source_ != nullptr) {
+            source_->closing();
+        }
         application_.terminate(0);
     }
 }
@@ -186,8 +250,17 @@ void TForm1::handle_window_event(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         // A window manager's close command: the start menu is hidden for good by now, so a
         // game screen that merely hid itself would leave a program nobody can reach.
+        if (source_ != nullptr) {
+            source_->closing();
+        }
         application_.terminate(0);
         return;
+    }
+    if (source_ != nullptr) {
+        if (source_->handle_event(window_.to_picture(event))) {
+            frame_changed_ = true;
+            return;
+        }
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
         window_.toggle_fullscreen();

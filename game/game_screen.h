@@ -29,6 +29,24 @@ struct ScreenDevices {
     const platform::FocusSource* focus = nullptr;
 };
 
+// What takes the place of the rules and the keys when the board is played online: the game
+// to show, the keys of each tick, and what it draws over the frame (its screens and messages).
+class BoardSource {
+public:
+    virtual ~BoardSource() = default;
+    // Once a tick, with the keys as the rules would read them.
+    virtual void tick(const rules::Input& keys) = 0;
+    // The game to show after the tick.
+    virtual const rules::GameState& board() const = 0;
+    // Whether what it draws over the frame differs from the last frame's.
+    virtual bool overlay_changed() = 0;
+    virtual void draw_over(SDL_Surface& frame) = 0;
+    // An event of the game's window, mouse positions in the frame's pixels; true when taken.
+    virtual bool handle_event(const SDL_Event& event) = 0;
+    // The close mark or the window manager's close: the program ends after it.
+    virtual void closing() = 0;
+};
+
 class TForm1 {
 public:
     static constexpr int width = 800;
@@ -47,6 +65,9 @@ public:
     // From the start menu's Start: the number of players and the names.
     void spieler_setzen(int anzahl, const std::string& name1, const std::string& name2);
     void Show();
+    // From now on the board shows what `source` says, and the keys go to it (null: the rules
+    // and the keys again). The source must outlive the form or be taken away first.
+    void set_board_source(BoardSource* source);
 
     // The application's idle tick. While the window has never been shown the ticks change
     // nothing but the cool-down and the animation positions, so the application may tick
@@ -74,8 +95,10 @@ private:
     void handle_window_event(const SDL_Event& event);
     rules::Input eingabe() const;
     void nach_eingabe(const rules::Input& input); // steps 3 to 8, once the input is known
-    void ausfuehren(); // carries out the display effects of this tick, in order
-    void zeichnen();   // steps 5 to 8: move, clear, draw, present
+    void ausfuehren();  // carries out the display effects of this tick, in order
+    void zeichnen();    // steps 5 to 8: move, clear, draw, present
+    void online_tick(); // a tick of online play: the source's board, then draw
+    void show_board(const rules::GameState& target); // the effects that lead to `target`
 
     platform::Application& application_;
     const platform::PictureSet& DXImageList1;
@@ -103,6 +126,7 @@ private:
     WindowFocus focus_;
     platform::InputReader DXInput1;
 
+    BoardSource* source_ = nullptr;
     bool frame_changed_ = true; // the frame differs from the last one presented
     int zeiger_frame_ = -1;     // the pointer's frame in the last frame presented
 };

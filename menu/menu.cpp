@@ -34,6 +34,7 @@ EditFieldStyle edit(FontCache& fonts) {
     style.font = fonts.get({"Arial", true, 13});
     style.text_colour = clWhite;
     style.background = clGreen;
+    style.max_characters = kMaxNameCharacters;
     return style;
 }
 

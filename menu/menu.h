@@ -28,6 +28,10 @@ inline constexpr SDL_Color clWhite{255, 255, 255, 255};
 inline constexpr SDL_Color clLime{0, 255, 0, 255};
 inline constexpr SDL_Color clGreen{0, 128, 0, 255};
 
+// The longest name a field takes, in characters: online play's limit too, so that a name
+// typed here is one the server accepts.
+inline constexpr std::size_t kMaxNameCharacters = 32;
+
 inline constexpr int client_width = 638;
 inline constexpr int client_height = 476;
 

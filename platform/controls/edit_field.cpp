@@ -14,7 +14,7 @@ constexpr int margin = 1; // pixels between the field's left edge and the text
 } // namespace
 
 EditField::EditField(const SDL_Rect& rect, std::string_view text, EditFieldStyle style)
-    : rect_(rect), style_(std::move(style)), state_(text) {
+    : rect_(rect), style_(std::move(style)), state_(text, style_.max_characters) {
     if (!style_.font) {
         throw std::invalid_argument("An edit field needs a font");
     }

@@ -24,6 +24,8 @@ struct EditFieldStyle {
     SDL_Color selection_background{0, 0, 128, 255};
     // Caret blink half-period; zero for a steady caret.
     std::chrono::milliseconds blink{530};
+    // The most characters the field takes (typed or pasted).
+    std::size_t max_characters = TextEditState::default_max_characters;
 };
 
 class EditField {

@@ -100,3 +100,87 @@ TEST(CommandLine, OpponentForTheWholeRun) {
 
 } // namespace
 } // namespace tessarin::app
+
+namespace tessarin::app {
+namespace {
+
+TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
+    using Kind = OnlineRequest::Kind;
+    const std::string link = "http://192.168.1.20:8625/#join=AbCdEfGhIjKlMnOpQrStUv";
+    struct Case {
+        std::vector<std::string> args;
+        Kind kind;
+        std::string server;
+        std::string invite;
+    };
+    const Case cases[] = {
+        {{"--online"}, Kind::create, "127.0.0.1:8625", ""},
+        {{"--online", "10.0.0.2:9000"}, Kind::create, "10.0.0.2:9000", ""},
+        {{"--online=[::1]:9000"}, Kind::create, "[::1]:9000", ""},
+        {{"--online", "--scale", "2"}, Kind::create, "127.0.0.1:8625", ""},
+        {{"--join", link}, Kind::join, "192.168.1.20:8625", link},
+        {{"--join=abc234"}, Kind::join, "127.0.0.1:8625", "abc234"},
+        {{"--join", "ABC234", "--online", "10.0.0.2:9000"}, Kind::join, "10.0.0.2:9000", "ABC234"},
+        {{"--online", "10.0.0.2:9000", "--join", "ABC234"}, Kind::join, "10.0.0.2:9000", "ABC234"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(c.args);
+        ASSERT_EQ(line.action, Action::play) << c.args[0] << ": " << line.error;
+        ASSERT_TRUE(line.online) << c.args[0];
+        EXPECT_EQ(line.online->kind, c.kind) << c.args[0];
+        EXPECT_EQ(line.online->server, c.server) << c.args[0];
+        EXPECT_EQ(line.online->invite, c.invite) << c.args[0];
+    }
+    EXPECT_FALSE(parse_command_line({"--scale", "2"}).online);
+}
+
+TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
+    const std::string hint = " (tessarin --help lists the options)";
+    const std::string server_words = "': give an IP address and a port, like 127.0.0.1:8625" + hint;
+    const std::string invite_words =
+        "': give the link you were sent (http://HOST:PORT/#join=...) or the six-character code" +
+        hint;
+    const std::vector<Fall> cases = {
+        {{"--online", "localhost:8625"},
+         Action::error,
+         "invalid server 'localhost:8625" + server_words},
+        {{"--online", "127.0.0.1"}, Action::error, "invalid server '127.0.0.1" + server_words},
+        {{"--online", "127.0.0.1:0"}, Action::error, "invalid server '127.0.0.1:0" + server_words},
+        {{"--online", "127.0.0.1:65536"},
+         Action::error,
+         "invalid server '127.0.0.1:65536" + server_words},
+        {{"--online", "256.0.0.1:80"},
+         Action::error,
+         "invalid server '256.0.0.1:80" + server_words},
+        {{"--online=1.2.3:80"}, Action::error, "invalid server '1.2.3:80" + server_words},
+        {{"--join"},
+         Action::error,
+         "option '--join' needs the link you were sent or the code" + hint},
+        {{"--join", "ABC23"}, Action::error, "invalid invite 'ABC23" + invite_words},
+        {{"--join", "ABC230"}, Action::error, "invalid invite 'ABC230" + invite_words},
+        {{"--join", "http://127.0.0.1:8625/#join=short"},
+         Action::error,
+         "invalid invite 'http://127.0.0.1:8625/#join=short" + invite_words},
+        {{"--join", "http://127.0.0.1:8625/"},
+         Action::error,
+         "invalid invite 'http://127.0.0.1:8625/" + invite_words},
+        {{"--join", "http://example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
+         Action::error,
+         "invalid invite 'http://example.org/#join=AbCdEfGhIjKlMnOpQrStUv" + invite_words},
+        {{"--join", "http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv"},
+         Action::error,
+         "invalid invite 'http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv" + invite_words},
+        {{"--online", "10.0.0.2:9000", "--join",
+          "http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQrStUv"},
+         Action::error,
+         "a link names its server: give '--online SERVER' only with a code" + hint},
+    };
+    for (const Fall& f : cases) {
+        const CommandLine line = parse_command_line(f.args);
+        EXPECT_EQ(line.action, f.action) << f.args.back();
+        EXPECT_EQ(line.error, f.error) << f.args.back();
+    }
+}
+
+} // namespace
+} // namespace tessarin::app

@@ -139,16 +139,14 @@ bool ring_colour(Rgb p) {
     return p.r == 255 && p.g == 255 && p.b >= 24;
 }
 
-// Whether the pointer's ring shows around cell (c, r), read from three pixels of the screen
-// rather than a whole screenshot.
+} // namespace
+
 bool ring_at(const XServer& x, const WindowGeometry& g, int c, int r) {
     const int left = g.x + c * 60;
     const int top = g.y + r * 60;
     return ring_colour(x.pixel(left + 1, top + 30)) && ring_colour(x.pixel(left + 58, top + 30)) &&
            ring_colour(x.pixel(left + 30, top + 1));
 }
-
-} // namespace
 
 Board read_board(const Image& img, const WindowGeometry& g) {
     Board b;

@@ -79,6 +79,10 @@ struct Board {
 };
 Board read_board(const Image& img, const WindowGeometry& game);
 
+// Whether the pointer's ring shows around cell (c, r), read from three pixels of the screen
+// rather than a whole screenshot.
+bool ring_at(const XServer& x, const WindowGeometry& game, int c, int r);
+
 // The board once the game has seen every key sent before the call: the window shows three
 // new frames after the call. Frames come from ticks one after the other, so the last of them
 // comes from a tick that began after the call and read the keys as they are now. The pointer

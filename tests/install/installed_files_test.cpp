@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace tessarin::install_test {
 namespace {
@@ -103,16 +104,22 @@ TEST_P(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
     EXPECT_GE(key("Comment").size(), 10u) << "a short sentence about the game";
     EXPECT_TRUE(fs::is_regular_file(bin_dir() / key("Exec")));
 
-    // The desktop's menu offers each computer opponent as an action of the entry.
-    EXPECT_EQ(key("Actions"), "greedy;strong;series;");
+    // The desktop's menu offers each computer opponent as an action of the entry, and online
+    // play (a new room on the default server).
+    EXPECT_EQ(key("Actions"), "greedy;strong;series;online;");
     const std::string text = read_file(entry);
-    for (const std::string opponent : {"greedy", "strong", "series"}) {
-        const auto group = text.find("\n[Desktop Action " + opponent + "]\n");
-        ASSERT_NE(group, std::string::npos) << opponent;
+    const std::pair<std::string, std::string> actions[] = {
+        {"greedy", "tessarin --opponent greedy"},
+        {"strong", "tessarin --opponent strong"},
+        {"series", "tessarin --opponent series"},
+        {"online", "tessarin --online"},
+    };
+    for (const auto& [action, command] : actions) {
+        const auto group = text.find("\n[Desktop Action " + action + "]\n");
+        ASSERT_NE(group, std::string::npos) << action;
         const auto next = text.find("\n[", group + 1);
         const std::string body = text.substr(group, next - group);
-        EXPECT_NE(body.find("\nExec=tessarin --opponent " + opponent + "\n"), std::string::npos)
-            << body;
+        EXPECT_NE(body.find("\nExec=" + command + "\n"), std::string::npos) << body;
         EXPECT_NE(body.find("\nName="), std::string::npos) << body;
     }
 

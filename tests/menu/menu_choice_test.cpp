@@ -231,3 +231,22 @@ TEST_F(MenuChoiceTest, ALoneEnterReleaseStartsNothing) {
 
 } // namespace
 } // namespace tessarin::menu::testing
+
+namespace tessarin::menu::testing {
+namespace {
+
+TEST_F(MenuChoiceTest, ANameTakesAtMost32CharactersTheOnlineLimit) {
+    click(menu->StaticText3);
+    type("Ä123456789"); // Ä and 9 digits (an event carries at most 31 bytes)
+    type("012345678901234567890");
+    type("éxyz"); // only the é still fits
+    EXPECT_EQ(menu->Edit1.text(), "Ä123456789012345678901234567890é");
+    press(SDLK_TAB);
+    for (int i = 0; i < 4; ++i) {
+        type("bbbbbbbbbb");
+    }
+    EXPECT_EQ(menu->Edit2.text(), std::string(32, 'b'));
+}
+
+} // namespace
+} // namespace tessarin::menu::testing

@@ -1,0 +1,127 @@
+// Two game sessions against a real tessarin-server on 127.0.0.1: invite by code, names, moves
+// from keys, a cut line resumed while the other side sees the friend away, and leaving.
+
+#include "online/client/session.h"
+#include "online/protocol/game_text.h"
+#include "tests/online/support/server_process.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <thread>
+#include <vector>
+
+namespace tessarin::online::testing {
+namespace {
+
+using Millis = std::chrono::milliseconds;
+
+Millis now() {
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// A Connection whose line the test can cut as a lost network would.
+class CuttableLine final : public Line {
+public:
+    explicit CuttableLine(std::uint16_t port) : connection("127.0.0.1", port) {}
+    void poll() override { connection.poll(); }
+    Link link() const override { return connection.link(); }
+    void send(const Message& message) override { connection.send(message); }
+    std::vector<Message> take_received() override { return connection.take_received(); }
+    void close() override { connection.close(); }
+    std::string error() const override { return connection.error(); }
+    Connection connection;
+};
+
+struct Player {
+    Player(std::uint16_t port, std::optional<Join> join)
+        : session(
+              [this, port]() -> std::unique_ptr<Line> {
+                  auto line = std::make_unique<CuttableLine>(port);
+                  lines.push_back(&line->connection);
+                  return line;
+              },
+              std::move(join), now()) {}
+    // Lines made so far; only the last one is alive.
+    std::vector<Connection*> lines;
+    Session session;
+};
+
+bool pump(std::initializer_list<Player*> players, const std::function<bool()>& done) {
+    const Millis deadline = now() + Millis(10'000);
+    while (!done()) {
+        if (now() > deadline) {
+            return false;
+        }
+        for (Player* p : players) {
+            p->session.poll(now());
+        }
+        std::this_thread::sleep_for(Millis(1));
+    }
+    return true;
+}
+
+// One frame with these keys, then one with none (a press and its release).
+void press(Session& s, const rules::Input& keys) {
+    s.steer(keys);
+    s.steer({});
+}
+
+bool agree(const Player& a, const Player& b) {
+    return a.session.game().number() == b.session.game().number() &&
+           digest(a.session.game().confirmed()) == digest(b.session.game().confirmed());
+}
+
+TEST(SessionServer, TwoSessionsPlayResumeACutLineAndLeave) {
+    ServerProcess server;
+    Player a(server.port(), std::nullopt);
+    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
+        << a.session.message();
+    Player b(server.port(), Join{"", a.session.code()});
+    ASSERT_TRUE(pump({&a, &b}, [&] {
+        return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
+    })) << b.session.message();
+
+    ASSERT_TRUE(a.session.set_name("Ann"));
+    ASSERT_TRUE(b.session.set_name("Bo"));
+    ASSERT_TRUE(pump({&a, &b}, [&] {
+        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
+    }));
+
+    // Player 1 steers and takes with keys; player 2 sees each move.
+    press(a.session, {.right = true});
+    press(a.session, {.button1 = true});
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
+        << "the inviter's step and take did not reach both";
+    ASSERT_EQ(b.session.game().shown().am_zug, 2);
+
+    // The friend's line is cut: the inviter sees the friend away; the friend comes back on a
+    // new line with the seat's resume token, and the game goes on from where it was.
+    const rules::GameState before = b.session.game().confirmed();
+    b.lines.back()->drop();
+    ASSERT_TRUE(pump({&a}, [&] { return a.session.friend_away(); }));
+    b.session.poll(now());
+    EXPECT_TRUE(b.session.reconnecting());
+    ASSERT_TRUE(pump({&a, &b}, [&] {
+        return !b.session.reconnecting() && !a.session.friend_away() &&
+               a.session.game().room().phase == RoomPhase::playing;
+    })) << "the friend did not come back";
+    EXPECT_EQ(b.lines.size(), 2u);
+    EXPECT_EQ(b.session.game().confirmed(), before);
+    press(b.session, {.down = true});
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
+        << "the friend's move after the resume did not reach both";
+
+    // The inviter leaves: the friend is told and may invite anew.
+    a.session.leave();
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.session.stage() == Stage::left; }));
+    EXPECT_TRUE(a.session.line_closed());
+    b.session.new_invite(now());
+    ASSERT_TRUE(pump({&b}, [&] { return b.session.stage() == Stage::waiting; }));
+    EXPECT_EQ(b.session.player(), 1);
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+} // namespace
+} // namespace tessarin::online::testing
