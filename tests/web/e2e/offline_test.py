@@ -39,6 +39,9 @@ def wait_until_kept(ctx):
     state = wait_until(lambda: (lambda k: k if k["active"] and k["controlled"] and k["files"]
                                 and min(k["files"]) >= 10 else None)(kept(ctx)), deadline=60)
     require(state, "the site was not kept for play without a network: %s" % kept(ctx))
+    # The look for a newer version that the first visit began is over too (the browser runs
+    # them one after another), so that a later change of the site is seen by a later start.
+    ctx.tab.evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update())")
     return state
 
 
@@ -267,8 +270,8 @@ def pages_stay_whole(ctx):
         # Started while the site still answers with A; B is fetched meanwhile.
         before = _Start(ctx, site.url)
         installed(ctx.tab, folder)
-        # Started once B is installed (at once in charge, or waiting to be): B answers it, or A
-        # does and it plays A whole.
+        # Started once B is installed, whether or not the browser has let B's worker take over
+        # yet: B.
         after = _Start(ctx, site.url)
         taken = wait_until(lambda: (lambda k: k if k["active"] and not k["waiting"] and new in
                                     k["caches"] else None)(after.tab.evaluate(KEPT)),
@@ -278,7 +281,7 @@ def pages_stay_whole(ctx):
         before.fetch_all(old_files)
         require(_one_version(before, versions) == old, "the page started before B is not A")
         after.fetch_all(new_files)
-        _one_version(after, versions)
+        require(_one_version(after, versions) == new, "the page started after B came is not B")
         state = kept(ctx)
         require(set(state["caches"]) == {old, new},
                 "A's cache is not kept beside B's while pages of A are open: %s" % state)
@@ -286,6 +289,9 @@ def pages_stay_whole(ctx):
         # No page of A remains: only B is kept, and a start is B.
         for start in (before, after):
             start.tab.close()
+            require(wait_until(lambda: all(t["targetId"] != start.tab.target_id
+                                           for t in ctx.browser.targets()), deadline=30),
+                    "a closed tab stays open")
         ctx.page.open()
         Play(ctx).menu()
         state = cache_state(ctx.tab, {new})
