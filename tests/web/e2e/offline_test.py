@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The site as an app that keeps itself: after a first visit a second one plays without a
 network, every request answered; an update of the site is fetched in the background and takes
-over whole at the next start."""
+over whole at the next start, while a page already open keeps every file of its own version."""
 
 import base64
 import hashlib
