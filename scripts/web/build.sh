@@ -5,7 +5,8 @@
 # data (tessarin.data); scripts/web/serve.sh serves it. Installs the packages it needs of scripts/packages.txt that are missing, builds the
 # libraries (scripts/web/deps.sh, cached), draws the picture set with a native build of the
 # generator (build-web-host/) and builds with emscripten (build-web/).
-# TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, the native program,
+# TESSARIN_SITE_URL=https://host/folder/ (the site's public address) gives the preview picture
+# of shared links a whole address. TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, the native program,
 # whose start menu the browser tests compare with the page's (scripts/web/test.sh), and the bare
 # SDL loop the browser's figures measure beside the game (bench/web/).
 set -euo pipefail
@@ -22,10 +23,16 @@ if [[ "$tests" == ON ]]; then
 fi
 build_host "$host" -DTESSARIN_BUILD_TESTS=OFF -- "${host_targets[@]}"
 
+# The site's public address, when given, makes the preview picture's address whole.
+site_url=()
+if [[ -n "${TESSARIN_SITE_URL:-}" ]]; then
+    site_url=(-DTESSARIN_SITE_URL="$TESSARIN_SITE_URL")
+fi
+
 # Release: debug information would make the program's download five times as large. node runs
 # the tests (and lists them at build time); its fetch() would take the program's .wasm path for
 # an address.
 build_cross "$cross" "$host" web -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
     -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" \
-    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests"
+    -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests" "${site_url[@]}"
