@@ -30,6 +30,8 @@ public:
     const rules::GameState& shown() const { return shown_; }
     const rules::GameState& confirmed() const { return confirmed_; }
     std::int64_t number() const { return number_; }
+    // The own moves sent and shown but not yet answered, oldest first.
+    const std::vector<MoveRequest>& unanswered() const { return pending_; }
     const Names& names() const { return names_; }
     const RoomStatus& room() const { return room_; }
     const std::optional<Error>& error() const { return error_; }

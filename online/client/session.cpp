@@ -121,6 +121,11 @@ void Session::take(const Message& message, Millis) {
                     if (!chosen_name_.empty()) {
                         line_->send(SetName{chosen_name_});
                     }
+                    // Own moves the lost line may not have carried go again; the server
+                    // applies each number once, and those it had are no longer unanswered.
+                    for (const MoveRequest& request : game_.unanswered()) {
+                        line_->send(request);
+                    }
                 }
             } else if constexpr (std::is_same_v<T, RoomStatus>) {
                 if (m.phase == RoomPhase::playing && stage_ == Stage::waiting) {

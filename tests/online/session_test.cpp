@@ -1,5 +1,6 @@
 #include "online/client/session.h"
 #include "online/protocol/game_text.h"
+#include "online/protocol/move_step.h"
 #include "rules/deal.h"
 #include "rules/random_source.h"
 
@@ -178,6 +179,44 @@ TEST_F(SessionTest, ALostLineIsResumedWithTheSeatsTokenAndTheGameGoesOn) {
     EXPECT_EQ(s.game().shown(), before);
     EXPECT_EQ(sent_of<SetName>(line()), std::vector<SetName>{SetName{"Ann"}})
         << "the name is not sent again after a resume";
+}
+
+TEST_F(SessionTest, OwnMovesTheLostLineLeftUnansweredGoAgainOnceAndOnlyThose) {
+    // The server had none of the two moves, or the first (its answer lost with the line).
+    for (const std::int64_t applied : {0, 1}) {
+        SCOPED_TRACE(applied);
+        lines.clear();
+        Session s = playing(1);
+        s.steer({.left = true});
+        for (int i = 0; i < rules::kSperreNachZug; ++i) {
+            s.steer({});
+        }
+        s.steer({.left = true});
+        const std::vector<MoveRequest> moves = sent_of<MoveRequest>(line());
+        ASSERT_EQ(moves.size(), 2u);
+        const rules::GameState shown = s.game().shown();
+
+        line().state = Link::closed;
+        s.poll(1'000ms);
+        ASSERT_TRUE(s.reconnecting());
+        FullState state = dealt();
+        if (applied == 1) {
+            rules::GameState after = game_state(state, rules::GameState{});
+            after.anzahl_spieler = 2;
+            rules::SeededRandom unused{1};
+            after = step_move(after, Move::left, unused).after;
+            state = full_state(after, 1);
+        }
+        receive(s,
+                {Hello{}, Seat{1, kRoom, "", kResume}, Names{"Ann", "Bo"}, state,
+                 RoomStatus{RoomPhase::playing, 0, CloseReason::none}},
+                1'000ms);
+        EXPECT_FALSE(s.reconnecting());
+        EXPECT_EQ(sent_of<MoveRequest>(line()),
+                  std::vector<MoveRequest>(moves.begin() + applied, moves.end()))
+            << "a move went twice or was lost";
+        EXPECT_EQ(s.game().shown(), shown) << "the resumed game does not show the own moves";
+    }
 }
 
 TEST_F(SessionTest, ALineThatStaysDownEndsTheGameWhenTheServerNoLongerKeepsTheSeat) {
