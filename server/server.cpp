@@ -506,14 +506,18 @@ private:
             plain(request, http::status::not_found, "Not found.\n");
             return;
         }
-        // A compressed copy beside the file, for browsers that take gzip.
+        // A compressed copy beside the file, for browsers that take gzip; never one older than
+        // the file (left from an earlier build).
         std::filesystem::path body_file = *file;
         bool gzip = false;
         const auto accept = request[http::field::accept_encoding];
-        if (accept.find("gzip") != beast::string_view::npos) {
+        if (accepts_gzip(std::string_view(accept.data(), accept.size()))) {
             std::error_code error;
             const std::filesystem::path gz = file->string() + ".gz";
-            if (std::filesystem::is_regular_file(gz, error)) {
+            if (std::filesystem::is_regular_file(gz, error) &&
+                std::filesystem::last_write_time(gz, error) >=
+                    std::filesystem::last_write_time(*file, error) &&
+                !error) {
                 body_file = gz;
                 gzip = true;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -45,6 +46,65 @@ std::optional<std::string> percent_decoded(std::string_view path) {
     }
     return out;
 }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The weight of one coding's entry ("gzip;q=0.5"): 1 without a q, 0 for q=0 or q=0.000 and for
+// a weight that is not a number.
+bool weighted_above_zero(std::string_view parameters) {
+    while (!parameters.empty()) {
+        const std::size_t end = std::min(parameters.find(';'), parameters.size());
+        const std::string_view parameter = trimmed(parameters.substr(0, end));
+        parameters.remove_prefix(std::min(end + 1, parameters.size()));
+        if (parameter.size() < 2 || !same_letters(parameter.substr(0, 2), "q=")) {
+            continue;
+        }
+        const std::string_view weight = trimmed(parameter.substr(2));
+        if (weight.empty() || (weight.front() != '0' && weight.front() != '1')) {
+            return false;
+        }
+        return weight.find_first_not_of("0.") != std::string_view::npos;
+    }
+    return true;
+}
+
+} // namespace
+
+bool accepts_gzip(std::string_view accept_encoding) {
+    std::optional<bool> named;
+    bool any = false;
+    while (!accept_encoding.empty()) {
+        const std::size_t end = std::min(accept_encoding.find(','), accept_encoding.size());
+        const std::string_view entry = accept_encoding.substr(0, end);
+        accept_encoding.remove_prefix(std::min(end + 1, accept_encoding.size()));
+        const std::size_t semicolon = std::min(entry.find(';'), entry.size());
+        const std::string_view coding = trimmed(entry.substr(0, semicolon));
+        const bool taken = weighted_above_zero(entry.substr(semicolon));
+        if (same_letters(coding, "gzip") || same_letters(coding, "x-gzip")) {
+            named = named.value_or(false) || taken;
+        } else if (coding == "*") {
+            any = taken;
+        }
+    }
+    return named.value_or(any);
+}
+
+namespace {
 
 bool inside(const fs::path& folder, const fs::path& file) {
     const auto [end, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());

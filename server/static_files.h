@@ -15,6 +15,10 @@ namespace tessarin::server {
 std::optional<std::filesystem::path> site_file(const std::filesystem::path& site,
                                                std::string_view target);
 
+// Whether an Accept-Encoding header takes gzip: named with a weight above 0 ("gzip",
+// "x-gzip", "gzip;q=0.5"), or left to "*" with a weight above 0 and not refused by name.
+bool accepts_gzip(std::string_view accept_encoding);
+
 // The content type for a file name's extension; application/octet-stream when unknown.
 std::string_view content_type(const std::filesystem::path& file);
 

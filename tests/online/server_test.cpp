@@ -3,10 +3,12 @@
 #include "online/protocol/codec.h"
 #include "online/protocol/game_text.h"
 #include "server/rooms/pace.h"
+#include "server/static_files.h"
 #include "tests/online/support/scripted_player.h"
 #include "tests/online/support/server_process.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -315,6 +317,33 @@ TEST(OnlineServerLimits, AHandshakeThatDawdlesIsClosed) {
     close(fd);
 }
 
+TEST(SiteEncoding, GzipIsTakenWhenTheBrowserAcceptsIt) {
+    const struct {
+        const char* header;
+        bool gzip;
+    } cases[] = {
+        {"", false},
+        {"gzip", true},
+        {"br, GZip", true},
+        {"deflate, x-gzip", true},
+        {"gzip;q=0.5, br;q=1.0", true},
+        {"gzip ; q=0.001", true},
+        {"gzip;q=0", false},
+        {"gzip; q=0.000, br", false},
+        {"gzip;q=nonsense", false},
+        {"identity", false},
+        {"*", true},
+        {"*;q=0", false},
+        {"br, *", true},
+        {"*, gzip;q=0", false},
+        {"gzipped", false},
+        {"identity;q=1, gzip;q=0", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tessarin::server::accepts_gzip(c.header), c.gzip) << '"' << c.header << '"';
+    }
+}
+
 class SiteFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -352,6 +381,16 @@ TEST_F(SiteFiles, ServedWithTheirTypesCompressedWhenTakenAndNeverFromOutside) {
     EXPECT_NE(gz.find("Content-Encoding: gzip"), std::string::npos) << gz;
     EXPECT_NE(gz.find("gzipped js"), std::string::npos);
     EXPECT_NE(gz.find("Content-Type: text/javascript"), std::string::npos);
+    const std::string refused = get("/tessarin.js", "Accept-Encoding: gzip;q=0, br\r\n");
+    EXPECT_NE(refused.find("plain js"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("Content-Encoding"), std::string::npos) << refused;
+    // A compressed copy older than its file is left from an earlier build: the file is served.
+    std::filesystem::last_write_time(site / "tessarin.js.gz",
+                                     std::filesystem::last_write_time(site / "tessarin.js") -
+                                         std::chrono::hours(1));
+    const std::string stale = get("/tessarin.js", "Accept-Encoding: gzip\r\n");
+    EXPECT_NE(stale.find("plain js"), std::string::npos) << stale;
+    EXPECT_EQ(stale.find("Content-Encoding"), std::string::npos) << stale;
     EXPECT_NE(get("/sub/a.txt?x=1").find("200 OK"), std::string::npos);
 
     const std::string head = http_exchange(
