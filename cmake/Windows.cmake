@@ -22,3 +22,18 @@ file(COPY ${TESSARIN_STAND_IN_FONTS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTOR
 install(FILES ${TESSARIN_STAND_IN_FONTS} DESTINATION .)
 set(CPACK_STRIP_FILES ON)
 tessarin_cross_package(windows-x64 "${TESSARIN_WINDOWS_LICENSES}")
+
+# Online play's client (Boost.Asio and Boost.Beast, headers only) takes Boost from the build
+# machine's Debian package (libboost-dev). The cross compiler does not search /usr/include, and
+# must not see the rest of it: a folder of the build holds only a link to Boost's headers, found
+# by find_package(Boost) as its include folder (included as a system folder: no warnings).
+set(boost_headers /usr/include/boost)
+if(NOT EXISTS ${boost_headers}/version.hpp)
+    message(FATAL_ERROR "No Boost headers in ${boost_headers}: install libboost-dev")
+endif()
+set(boost_include ${PROJECT_BINARY_DIR}/boost-include)
+file(MAKE_DIRECTORY ${boost_include})
+file(CREATE_LINK ${boost_headers} ${boost_include}/boost SYMBOLIC)
+set(Boost_INCLUDE_DIR ${boost_include} CACHE PATH "Boost's include folder (a link in the build)" FORCE)
+set(Boost_NO_BOOST_CMAKE ON)
+set(Boost_NO_SYSTEM_PATHS ON)

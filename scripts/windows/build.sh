@@ -4,16 +4,17 @@
 # Installs the packages it needs of scripts/packages.txt that are missing, builds the libraries
 # (scripts/windows/deps.sh, cached), draws the picture set with a native build of the generator
 # (build-windows-host/), cross-builds the program (build-windows/) and packs the zip.
-# TESSARIN_WINDOWS_TESTS=ON builds the unit tests and the native end-to-end test program too
+# TESSARIN_WINDOWS_TESTS=ON builds the unit tests and the native end-to-end test programs too,
+# with the Linux program and tessarin-server that the online one plays against
 # (scripts/windows/test.sh does).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 prepare_leg windows "$tests"
 
-# The generator (and the native end-to-end test program) run on the build machine.
+# The generator (and the native end-to-end test programs) run on the build machine.
 host_targets=(tessarin_pictures)
 if [[ "$tests" == ON ]]; then
-    host_targets+=(tessarin_windows_e2e_tests)
+    host_targets+=(tessarin_windows_e2e_tests tessarin_windows_online_tests)
 fi
 build_host "$host" -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_WINDOWS_BUILD_DIR="$cross" \
     -- "${host_targets[@]}"
