@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 
 from PIL import Image
 
@@ -149,6 +150,14 @@ class Desktop:
 
     def key(self, name, down):
         self.xdotool("keydown" if down else "keyup", name)
+
+    def tap(self, name, seconds):
+        """Holds the key for `seconds` in one xdotool run (the time between down and up does
+        not wait for a second process to start), without waiting for it here."""
+        thread = threading.Thread(target=self.xdotool, args=(
+            "keydown", name, "sleep", "%.3f" % seconds, "keyup", name))
+        thread.start()
+        return thread
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)

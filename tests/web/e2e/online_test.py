@@ -129,8 +129,7 @@ class DesktopSide:
     def tap(self, key):
         """The key held for STEP_HOLD: a grab takes longer than that, so the key goes up on
         time whatever the looks at the screen meanwhile."""
-        self.desktop.key(key, True)
-        threading.Timer(STEP_HOLD, self.desktop.key, (key, False)).start()
+        self.desktop.tap(key, STEP_HOLD)
 
     def step(self, key):
         before = self.board()
@@ -260,8 +259,12 @@ def desktop_invites_browser_joins(ctx):
             start = time.monotonic()
             ctx.tab.key(key, True)
             watcher.start()
-            time.sleep(STEP_HOLD)
-            ctx.tab.key(key, False)
+            # Let go once the page shows the step, long before the cool-down ends.
+            try:
+                wait_until(lambda: play.pointer_among(game, [target]) == target, deadline=5,
+                           poll=0.002)
+            finally:
+                ctx.tab.key(key, False)
             watcher.join()
             require(seen[0], "the desktop did not see the page's step %d" % i)
             to_desktop.append(seen[0] - start)
