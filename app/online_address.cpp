@@ -105,6 +105,40 @@ std::optional<ServerAddress> parse_server(std::string_view text) {
     return ServerAddress{std::string(host), *number};
 }
 
+std::optional<ServerAddress> parse_site_server(std::string_view text) {
+    if (auto address = parse_server(text)) {
+        return address;
+    }
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view host = text.substr(0, colon);
+    const auto port = port_of(text.substr(colon + 1));
+    if (!port || host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-' ||
+        host.find("..") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    for (const char c : host) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') {
+            return std::nullopt;
+        }
+    }
+    return ServerAddress{std::string(host), *port};
+}
+
+bool valid_token(std::string_view token) {
+    if (token.size() < 16 || token.size() > 64) {
+        return false;
+    }
+    for (const char c : token) {
+        if (!token_character(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<Invite> parse_invite(std::string_view text) {
     constexpr std::string_view scheme = "http://";
     if (text.substr(0, scheme.size()) == scheme) {
@@ -122,13 +156,8 @@ std::optional<Invite> parse_invite(std::string_view text) {
             return std::nullopt;
         }
         const std::string_view token = text.substr(at + key.size());
-        if (token.size() < 16 || token.size() > 64) {
+        if (!valid_token(token)) {
             return std::nullopt;
-        }
-        for (const char c : token) {
-            if (!token_character(c)) {
-                return std::nullopt;
-            }
         }
         return Invite{server, std::string(token), {}};
     }

@@ -4,6 +4,7 @@
 #include "app/online_play.h"
 
 #include "app/online_address.h"
+#include "app/online_line_end.h"
 #include "game/game_screen.h"
 #include "game/labels.h"
 #include "menu/menu.h"
@@ -185,19 +186,15 @@ public:
     // OnlinePlay
     void finish() override {
         session_.leave();
-        const Millis until = now() + Millis(1000);
-        while (!session_.line_closed() && now() < until) {
-            session_.poll(now());
-            SDL_Delay(5);
-        }
+        let_the_line_close(session_);
     }
 
 private:
     static ServerAddress server_of(const OnlineRequest& request) {
-        const auto server = parse_server(request.server);
+        // The command line gives IP addresses only; the page its own server, by name too.
+        const auto server = parse_site_server(request.server);
         if (!server) {
-            throw std::runtime_error("'" + request.server +
-                                     "' is not a server's IP address and port");
+            throw std::runtime_error("'" + request.server + "' is not a server's address and port");
         }
         return *server;
     }
@@ -205,6 +202,10 @@ private:
     static std::optional<online::Join> join_of(const OnlineRequest& request) {
         if (request.kind == OnlineRequest::Kind::create) {
             return std::nullopt;
+        }
+        // The page's address gives the room's token alone.
+        if (valid_token(request.invite)) {
+            return online::Join{request.invite, {}};
         }
         const auto invite = parse_invite(request.invite);
         if (!invite) {

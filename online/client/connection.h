@@ -1,8 +1,9 @@
 #pragma once
 
 // One WebSocket connection to a tessarin-server, driven by the game's loop: poll() once a
-// frame runs whatever is ready and never waits; no threads. The address is an IP literal, so
-// nothing is resolved (a host name would need a resolver thread or a blocking call). One
+// frame runs whatever is ready and never waits; no threads. On the desktop the address is an
+// IP literal, so nothing is resolved (a host name would need a resolver thread or a blocking
+// call); in the browser, which resolves names itself, it may be a host name too. One
 // connection per object: to reconnect, make a new one.
 
 #include "online/protocol/messages.h"

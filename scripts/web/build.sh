@@ -7,7 +7,8 @@
 # generator (build-web-host/) and builds with emscripten (build-web/).
 # TESSARIN_SITE_URL=https://host/folder/ (the site's public address) gives the preview picture
 # of shared links a whole address. TESSARIN_WEB_TESTS=ON builds the unit tests too, which run under node, the native program,
-# whose start menu the browser tests compare with the page's (scripts/web/test.sh), and the bare
+# whose start menu the browser tests compare with the page's (scripts/web/test.sh), the native
+# server the browser's online tests play through, and the bare
 # SDL loop the browser's figures measure beside the game (bench/web/).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -17,9 +18,11 @@ prepare_leg web "$tests"
 # the native program's.
 host_targets=(tessarin_pictures)
 host_program=
+host_server=
 if [[ "$tests" == ON ]]; then
-    host_targets+=(tessarin)
+    host_targets+=(tessarin tessarin-server)
     host_program=$host/app/tessarin
+    host_server=$host/server/tessarin-server
 fi
 build_host "$host" -DTESSARIN_BUILD_TESTS=OFF -- "${host_targets[@]}"
 
@@ -34,5 +37,5 @@ fi
 # an address.
 build_cross "$cross" "$host" web -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
-    -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" \
+    -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" -DTESSARIN_HOST_SERVER="$host_server" \
     -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests" "${site_url[@]}"

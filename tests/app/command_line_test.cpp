@@ -1,6 +1,8 @@
 #include "app/command_line.h"
+#include "app/online_address.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,40 @@ TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
         EXPECT_EQ(line.action, f.action) << f.args.back();
         EXPECT_EQ(line.error, f.error) << f.args.back();
     }
+}
+
+// The page's own server may be a name the browser resolves; IP addresses read as on the command
+// line. The room token the page's address carries stands alone.
+TEST(OnlineAddress, ThePagesServerAndRoomToken) {
+    struct Case {
+        std::string text;
+        std::optional<ServerAddress> server;
+    };
+    const Case servers[] = {
+        {"127.0.0.1:8625", ServerAddress{"127.0.0.1", 8625}},
+        {"[::1]:80", ServerAddress{"::1", 80}},
+        {"play.example.org:443", ServerAddress{"play.example.org", 443}},
+        {"localhost:8080", ServerAddress{"localhost", 8080}},
+        {"play.example.org", std::nullopt},
+        {"play.example.org:0", std::nullopt},
+        {"play.example.org:65536", std::nullopt},
+        {":8625", std::nullopt},
+        {"play..example.org:80", std::nullopt},
+        {"-play.example.org:80", std::nullopt},
+        {"play example.org:80", std::nullopt},
+        {"play.example.org/x:80", std::nullopt},
+        {"user@play.example.org:80", std::nullopt},
+    };
+    for (const Case& c : servers) {
+        EXPECT_EQ(parse_site_server(c.text), c.server) << c.text;
+    }
+    EXPECT_TRUE(valid_token("AbCdEfGhIjKlMnOp"));
+    EXPECT_TRUE(valid_token(std::string(64, 'x')));
+    EXPECT_TRUE(valid_token("abc-DEF_0123456789"));
+    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnO")) << "15 characters";
+    EXPECT_FALSE(valid_token(std::string(65, 'x')));
+    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnOp&x=1"));
+    EXPECT_FALSE(valid_token("ABC234")) << "a short code is no token";
 }
 
 } // namespace

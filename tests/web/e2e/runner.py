@@ -1,9 +1,11 @@
 """Runs the cases of a test script: each case gets the site served on a free port of
 127.0.0.1 and a fresh headless Chromium with the game's page open in a tab of 1024 x 768.
 
-    <script> --site DIR --pictures DIR [--native PROGRAM] [--home-page URL] [--out DIR] [CASE ...]
+    <script> --site DIR --pictures DIR [--native PROGRAM] [--server PROGRAM] [--home-page URL]
+             [--out DIR] [CASE ...]
 
-Without case names every case of the script runs. Exit status 0 when all passed, 77 when all
+Without case names every case of the script runs. Cases of online play have the site served
+by tessarin-server (--server), which also keeps their rooms. Exit status 0 when all passed, 77 when all
 were skipped, 1 otherwise."""
 
 import argparse
@@ -11,6 +13,7 @@ import os
 import sys
 import traceback
 
+from desktop import ServerSite
 from devtools import Browser, Site
 from game_page import GamePage
 
@@ -52,6 +55,7 @@ def main(cases):
     parser.add_argument("--site", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--native", default="")
+    parser.add_argument("--server", default="")
     parser.add_argument("--home-page", default="")
     parser.add_argument("--out", default="")
     parser.add_argument("names", nargs="*")
@@ -63,7 +67,14 @@ def main(cases):
         if name not in table:
             print("unknown case %s" % name)
             return 1
-        site = Site(options.site)
+        if getattr(table[name], "online", False):
+            if not options.server:
+                skipped += 1
+                print("SKIP %s: no tessarin-server given (--server)" % name)
+                continue
+            site = ServerSite(options.server, options.site)
+        else:
+            site = Site(options.site)
         log = os.path.join(options.out, name + "-chromium.log") if options.out else None
         if log:
             os.makedirs(options.out, exist_ok=True)
@@ -113,6 +124,13 @@ def on_screen(width, height, scale=1, mobile=False, touch=False):
         function.touch = touch
         return function
     return mark
+
+
+def online_case(function):
+    """Marks a case of online play: the site comes from tessarin-server, which also keeps the
+    rooms (ctx.site.address is its host:port)."""
+    function.online = True
+    return function
 
 
 def browser_args(*args):

@@ -1,0 +1,163 @@
+"""The desktop program beside the browser: the native Linux program in a private Xvfb server,
+its window read back by screen grabs and driven by xdotool; and tessarin-server on 127.0.0.1,
+serving the built site and the rooms of online play."""
+
+import io
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+
+from PIL import Image
+
+from devtools import wait_until
+
+SCREEN = (1024, 768)
+
+
+class ServerSite:
+    """tessarin-server serving the site folder and the rooms, on a free port of 127.0.0.1."""
+
+    def __init__(self, program, folder):
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            [program, "--listen", "127.0.0.1:0", "--site", folder],
+            stdout=subprocess.PIPE, stderr=self.log, start_new_session=True)
+        first = self.process.stdout.readline().decode()
+        found = re.match(r"listening on 127\.0\.0\.1:(\d+)", first)
+        if not found:
+            self.close()
+            raise AssertionError("tessarin-server did not start: %r" % first)
+        self.port = int(found.group(1))
+        self.address = "127.0.0.1:%d" % self.port
+        self.url = "http://%s/" % self.address
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+
+    def log_text(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+
+class Desktop:
+    """The native program with `args` in an Xvfb server of its own; its standard output in a
+    file. Ended (with the X server) by close()."""
+
+    def __init__(self, program, args):
+        self.folder = tempfile.mkdtemp(prefix="tessarin-desktop-")
+        self.xvfb = self.program = None
+        self.window = None
+        try:
+            # A browser launcher that does nothing: the program opens no page by itself.
+            os.mkdir(os.path.join(self.folder, "bin"))
+            launcher = os.path.join(self.folder, "bin", "xdg-open")
+            with open(launcher, "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(launcher, 0o755)
+            read_end, write_end = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+                 "-nolisten", "tcp", "-fp", "built-ins"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            os.close(write_end)
+            with os.fdopen(read_end) as f:
+                self.display = ":" + f.readline().strip()
+            self.env = dict(os.environ, DISPLAY=self.display, HOME=self.folder,
+                            PATH=os.path.join(self.folder, "bin") + ":" +
+                            os.environ.get("PATH", ""))
+            self.env.pop("SDL_VIDEODRIVER", None)
+            self.out_path = os.path.join(self.folder, "stdout.txt")
+            self.err_path = os.path.join(self.folder, "stderr.txt")
+            with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+                self.program = subprocess.Popen(
+                    [os.path.abspath(program)] + list(args), env=self.env, cwd=self.folder,
+                    stdout=out, stderr=err, start_new_session=True)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        for process in (self.program, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def output(self):
+        with open(self.out_path, errors="replace") as f:
+            return f.read()
+
+    def errors(self):
+        with open(self.err_path, errors="replace") as f:
+            return f.read()
+
+    def printed(self, key, deadline=20):
+        """The rest of the output line that starts with `key`, once printed; None if not."""
+        def line():
+            for text in self.output().splitlines(keepends=True):
+                if text.startswith(key) and text.endswith("\n"):
+                    return text[len(key):].rstrip("\n")
+            return None
+        return wait_until(line, deadline=deadline, poll=0.05)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                              text=True).stdout
+
+    def find_window(self, size, deadline=30):
+        """The program's visible window of `size`: (left, top) on the screen. The pointer rests
+        in its middle, where keys reach it."""
+        def found():
+            for wid in self.xdotool("search", "--onlyvisible", "--name", "Tessarin").split():
+                shell = dict(line.split("=", 1) for line in self.xdotool(
+                    "getwindowgeometry", "--shell", wid).split())
+                if (int(shell.get("WIDTH", 0)), int(shell.get("HEIGHT", 0))) == size:
+                    return int(shell["X"]), int(shell["Y"])
+            return None
+        place = wait_until(found, deadline=deadline, poll=0.1)
+        if place is None:
+            raise AssertionError("the desktop program shows no %dx%d window; its errors: %s"
+                                 % (size + (self.errors(),)))
+        self.window = (place[0], place[1], place[0] + size[0], place[1] + size[1])
+        self.xdotool("mousemove", str(place[0] + size[0] // 2), str(place[1] + size[1] // 2))
+        return place
+
+    def frame(self):
+        """The window's picture as the screen shows it."""
+        grab = subprocess.run(["import", "-display", self.display, "-window", "root", "png:-"],
+                              capture_output=True, env=self.env)
+        if grab.returncode != 0:
+            raise AssertionError("no grab of the desktop's screen: %s" % grab.stderr)
+        return Image.open(io.BytesIO(grab.stdout)).convert("RGB").crop(self.window)
+
+    def key(self, name, down):
+        self.xdotool("keydown" if down else "keyup", name)
+
+    def tap(self, name, seconds):
+        """Holds the key for `seconds` in one xdotool run (the time between down and up does
+        not wait for a second process to start), without waiting for it here."""
+        thread = threading.Thread(target=self.xdotool, args=(
+            "keydown", name, "sleep", "%.3f" % seconds, "keyup", name))
+        thread.start()
+        return thread
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
