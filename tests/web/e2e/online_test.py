@@ -15,7 +15,7 @@ import time
 import runner
 from desktop import Desktop
 from devtools import wait_until
-from game_page import CLOSE_MARK, GAME_SIZE, GREEN, Board, require, ring_points
+from game_page import CLOSE_MARK, GAME_SIZE, GREEN, Board, next_stone, require, ring_points
 from play import Play
 
 # The names screen: its green field (the default name selected at its left).
@@ -152,16 +152,6 @@ class DesktopSide:
                    for p in (image.getpixel(q) for q in ring_points(cell)))
 
 
-def next_cell(board, cell, dc, dr):
-    c, r = cell
-    for _ in range(8):
-        c = (c + dc - 1) % 8 + 1
-        r = (r + dr - 1) % 8 + 1
-        if board.value.get((c, r), 1) != 0:
-            return (c, r)
-    return cell
-
-
 def side_labels(image):
     """The names, scores and counters along the right edge."""
     return image.crop((600, 60, 800, 480))
@@ -233,7 +223,7 @@ def desktop_invites_browser_joins(ctx):
         to_page = []
         for i in range(6):
             dc = 1 if i % 2 == 0 else -1
-            target = next_cell(a, a.pointer, dc, 0)
+            target = next_stone(a, a.pointer, dc, 0)
             start = time.monotonic()
             side.tap("Right" if dc > 0 else "Left")
             seen = wait_until(lambda: play.pointer_among(game, [target]) == target,
@@ -248,7 +238,7 @@ def desktop_invites_browser_joins(ctx):
         to_desktop = []
         for i in range(4):
             dr = 1 if i % 2 == 0 else -1
-            target = next_cell(a, a.pointer, 0, dr)
+            target = next_stone(a, a.pointer, 0, dr)
             key = "Down" if dr > 0 else "Up"
             # The desktop is watched from a thread of its own (grabs are slow) while this one
             # lets the page's key go on time.
