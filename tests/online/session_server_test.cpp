@@ -113,10 +113,12 @@ TEST(SessionServer, TwoSessionsPlayResumeACutLineAndLeave) {
     ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
         << "the friend's move after the resume did not reach both";
 
-    // The inviter leaves: the friend is told and may invite anew.
+    // The inviter leaves: the friend is told and may invite anew. The friend may hear of it
+    // before the inviter's own line has finished closing: both are waited for.
     a.session.leave();
     ASSERT_TRUE(pump({&a, &b}, [&] { return b.session.stage() == Stage::left; }));
-    EXPECT_TRUE(a.session.line_closed());
+    EXPECT_TRUE(pump({&a}, [&] { return a.session.line_closed(); }))
+        << "the inviter's line did not close after leaving";
     b.session.new_invite(now());
     ASSERT_TRUE(pump({&b}, [&] { return b.session.stage() == Stage::waiting; }));
     EXPECT_EQ(b.session.player(), 1);
