@@ -108,7 +108,7 @@ namespace {
 
 TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
     using Kind = OnlineRequest::Kind;
-    const std::string link = "http://192.168.1.20:8625/#join=AbCdEfGhIjKlMnOpQrStUv";
+    const std::string link = "http://127.0.0.1:8700/#join=AbCdEfGhIjKlMnOpQrStUv";
     struct Case {
         std::vector<std::string> args;
         Kind kind;
@@ -117,13 +117,19 @@ TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
     };
     const Case cases[] = {
         {{"--online"}, Kind::create, "127.0.0.1:8625", ""},
-        {{"--online", "10.0.0.2:9000"}, Kind::create, "10.0.0.2:9000", ""},
+        {{"--online", "127.0.0.1:9000"}, Kind::create, "127.0.0.1:9000", ""},
         {{"--online=[::1]:9000"}, Kind::create, "[::1]:9000", ""},
         {{"--online", "--scale", "2"}, Kind::create, "127.0.0.1:8625", ""},
-        {{"--join", link}, Kind::join, "192.168.1.20:8625", link},
+        {{"--join", link}, Kind::join, "127.0.0.1:8700", link},
         {{"--join=abc234"}, Kind::join, "127.0.0.1:8625", "abc234"},
-        {{"--join", "ABC234", "--online", "10.0.0.2:9000"}, Kind::join, "10.0.0.2:9000", "ABC234"},
-        {{"--online", "10.0.0.2:9000", "--join", "ABC234"}, Kind::join, "10.0.0.2:9000", "ABC234"},
+        {{"--join", "ABC234", "--online", "127.0.0.1:9000"},
+         Kind::join,
+         "127.0.0.1:9000",
+         "ABC234"},
+        {{"--online", "127.0.0.1:9000", "--join", "ABC234"},
+         Kind::join,
+         "127.0.0.1:9000",
+         "ABC234"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse_command_line(c.args);
@@ -172,7 +178,7 @@ TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
         {{"--join", "http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv"},
          Action::error,
          "invalid invite 'http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv" + invite_words},
-        {{"--online", "10.0.0.2:9000", "--join",
+        {{"--online", "127.0.0.1:9000", "--join",
           "http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQrStUv"},
          Action::error,
          "a link names its server: give '--online SERVER' only with a code" + hint},
