@@ -11,20 +11,6 @@ namespace tessarin::online {
 
 namespace {
 
-class ConnectionLine final : public Line {
-public:
-    ConnectionLine(const std::string& address, std::uint16_t port) : connection_(address, port) {}
-    void poll() override { connection_.poll(); }
-    Link link() const override { return connection_.link(); }
-    void send(const Message& message) override { connection_.send(message); }
-    std::vector<Message> take_received() override { return connection_.take_received(); }
-    void close() override { connection_.close(); }
-    std::string error() const override { return connection_.error(); }
-
-private:
-    Connection connection_;
-};
-
 std::string error_text(const Error& e) {
     switch (e.why) {
     case ErrorCode::version:

@@ -33,7 +33,24 @@ public:
 };
 using LineMaker = std::function<std::unique_ptr<Line>()>;
 
-// A Connection to ws://address:port/ as a Line.
+// A Connection to ws://address:port/ as a Line; the connection stays at hand (a test cuts it
+// with drop(), as a lost network would).
+class ConnectionLine final : public Line {
+public:
+    ConnectionLine(const std::string& address, std::uint16_t port) : connection_(address, port) {}
+    void poll() override { connection_.poll(); }
+    Link link() const override { return connection_.link(); }
+    void send(const Message& message) override { connection_.send(message); }
+    std::vector<Message> take_received() override { return connection_.take_received(); }
+    void close() override { connection_.close(); }
+    std::string error() const override { return connection_.error(); }
+    Connection& connection() { return connection_; }
+
+private:
+    Connection connection_;
+};
+
+// Makes a ConnectionLine to ws://address:port/ for each line the session opens.
 LineMaker connection_maker(const std::string& address, std::uint16_t port);
 
 enum class Stage {

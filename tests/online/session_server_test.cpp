@@ -21,25 +21,12 @@ Millis now() {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// A Connection whose line the test can cut as a lost network would.
-class CuttableLine final : public Line {
-public:
-    explicit CuttableLine(std::uint16_t port) : connection("127.0.0.1", port) {}
-    void poll() override { connection.poll(); }
-    Link link() const override { return connection.link(); }
-    void send(const Message& message) override { connection.send(message); }
-    std::vector<Message> take_received() override { return connection.take_received(); }
-    void close() override { connection.close(); }
-    std::string error() const override { return connection.error(); }
-    Connection connection;
-};
-
 struct Player {
     Player(std::uint16_t port, std::optional<Join> join)
         : session(
               [this, port]() -> std::unique_ptr<Line> {
-                  auto line = std::make_unique<CuttableLine>(port);
-                  lines.push_back(&line->connection);
+                  auto line = std::make_unique<ConnectionLine>("127.0.0.1", port);
+                  lines.push_back(&line->connection());
                   return line;
               },
               std::move(join), now()) {}
