@@ -4,6 +4,7 @@ network, every request answered; an update of the site is fetched in the backgro
 over whole at the next start, while a page already open keeps every file of its own version."""
 
 import base64
+import contextlib
 import hashlib
 import os
 import re
@@ -72,6 +73,23 @@ def second_visit_offline(ctx):
     require(not failures, "requests failed offline: %s" % failures)
 
 
+@contextlib.contextmanager
+def served_copy(ctx):
+    """A copy of the built site in a scratch folder, served, with the page pointed at it; the
+    server stopped and the folder gone afterwards. Yields the folder and the server."""
+    folder = tempfile.mkdtemp(prefix="tessarin-site-")
+    site = None
+    try:
+        shutil.copytree(ctx.options.site, folder, dirs_exist_ok=True)
+        site = Site(folder)
+        ctx.page.url = site.url
+        yield folder, site
+    finally:
+        if site:
+            site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def _publish_update(folder):
     """A new build of the site: the page and the program changed, and the worker lists their
     new contents under a new version."""
@@ -101,12 +119,7 @@ def update_at_next_start(ctx):
     """The site updated while it is kept: the start that finds the update plays the kept
     version while the new one is fetched; the next start is the new one, page and program, and
     the old one is gone."""
-    folder = tempfile.mkdtemp(prefix="tessarin-site-")
-    site = None
-    try:
-        shutil.copytree(ctx.options.site, folder, dirs_exist_ok=True)
-        site = Site(folder)
-        ctx.page.url = site.url
+    with served_copy(ctx) as (folder, _):
         play = Play(ctx)
         ctx.page.open()
         play.menu()
@@ -129,10 +142,6 @@ def update_at_next_start(ctx):
         require(set(state["caches"]) == {new},
                 "the old version is still kept beside the new one: %s" % state)
         Play(ctx).choose(2)
-    finally:
-        if site:
-            site.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 def _version(folder):
@@ -253,12 +262,7 @@ def pages_stay_whole(ctx):
     B took over plays A to its end, every file it gets after the takeover A's too; a page
     started after the takeover is B, whole; A's cache stays while a page of A is open and goes
     once none is."""
-    folder = tempfile.mkdtemp(prefix="tessarin-site-")
-    site = None
-    try:
-        shutil.copytree(ctx.options.site, folder, dirs_exist_ok=True)
-        site = Site(folder)
-        ctx.page.url = site.url
+    with served_copy(ctx) as (folder, site):
         ctx.page.open()
         Play(ctx).menu()
         wait_until_kept(ctx)
@@ -299,10 +303,6 @@ def pages_stay_whole(ctx):
                 "A's cache is still kept with no page of A open: %s" % state)
         last = _Start(ctx, site.url)
         require(_one_version(last, versions) == new, "a start after the update is not B")
-    finally:
-        if site:
-            site.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 CASES = [
