@@ -91,6 +91,9 @@ explain_exit() {
                meaning="the program's own exit status, or the low byte of a Windows status"
            fi ;;
     esac
+    if grep -q 'failed to map the shared user data' "$err"; then
+        meaning="Wine could not reserve the fixed addresses a Windows program needs (something else, such as its heap, lay there); Wine's preloader reserves them first: is wine64-preloader installed (scripts/packages.txt)?"
+    fi
     echo "wine-run: '${program[*]}' ended with status $status without GoogleTest's report: $meaning"
     echo "wine-run: Wine's messages (WINEDEBUG=$WINEDEBUG):"
     grep -E "$wine_lines" "$err" | tail -n 40 | sed 's/^/    /' || echo "    (none)"

@@ -18,6 +18,9 @@ case $FAKE_WINE in
     missing-dll)
         echo '0024:err:module:import_dll Library SDL2.dll (which is needed by L"Z:\\t.exe") not found' >&2
         exit 53 ;;
+    no-room)
+        echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+        exit 1 ;;
     killed)
         echo 'Running main() from gtest_main.cc'
         kill -KILL $$ ;;
@@ -60,6 +63,7 @@ check() {
 }
 
 check missing-dll 53 "ended with status 53|a DLL it needs was not found|import_dll Library SDL2.dll" ""
+check no-room 1 "ended with status 1|could not reserve the fixed addresses|wine64-preloader|c0000018" ""
 check killed 137 "killed by signal 9 (KILL)|Running main() from gtest_main.cc" ""
 check failed-test 1 "[  FAILED  ] Loop.Ticks|err:ole:noise" "wine-run:"
 check passed 0 "[  PASSED  ]|own message" "err:ole:noise|wine-run:"
