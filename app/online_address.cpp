@@ -1,13 +1,12 @@
 #include "app/online_address.h"
 
+#include "online/protocol/codec.h"
+
 #include <cctype>
 
 namespace tessarin::app {
 
 namespace {
-
-constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
-constexpr std::size_t kCodeLength = 6;
 
 bool digits(std::string_view text) {
     if (text.empty()) {
@@ -61,10 +60,6 @@ bool ipv6(std::string_view text) {
         }
     }
     return true;
-}
-
-bool token_character(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
 }
 
 } // namespace
@@ -127,18 +122,6 @@ std::optional<ServerAddress> parse_site_server(std::string_view text) {
     return ServerAddress{std::string(host), *port};
 }
 
-bool valid_token(std::string_view token) {
-    if (token.size() < 16 || token.size() > 64) {
-        return false;
-    }
-    for (const char c : token) {
-        if (!token_character(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<Invite> parse_invite(std::string_view text) {
     constexpr std::string_view scheme = "http://";
     if (text.substr(0, scheme.size()) == scheme) {
@@ -156,21 +139,18 @@ std::optional<Invite> parse_invite(std::string_view text) {
             return std::nullopt;
         }
         const std::string_view token = text.substr(at + key.size());
-        if (!valid_token(token)) {
+        if (!online::valid_token(token)) {
             return std::nullopt;
         }
         return Invite{server, std::string(token), {}};
     }
-    if (text.size() != kCodeLength) {
-        return std::nullopt;
-    }
+    // A short code as read aloud: small letters count as capitals.
     std::string code;
     for (const char c : text) {
-        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (kCodeAlphabet.find(upper) == std::string_view::npos) {
-            return std::nullopt;
-        }
-        code += upper;
+        code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (!online::valid_code(code)) {
+        return std::nullopt;
     }
     return Invite{std::nullopt, {}, code};
 }

@@ -29,9 +29,6 @@ std::optional<ServerAddress> parse_server(std::string_view text);
 // host name (letters, digits, '-' and '.'), which the browser resolves.
 std::optional<ServerAddress> parse_site_server(std::string_view text);
 
-// A room token as a link carries it after #join=: 16 to 64 letters, digits, '-' and '_'.
-bool valid_token(std::string_view token);
-
 struct Invite {
     std::optional<ServerAddress> server; // a link's server; none for a short code
     std::string token;                   // from a link, or

@@ -9,6 +9,7 @@
 #include "game/labels.h"
 #include "menu/menu.h"
 #include "online/client/session.h"
+#include "online/protocol/codec.h"
 #include "online/protocol/names.h"
 #include "platform/controls/edit_field.h"
 #include "platform/controls/label.h"
@@ -204,7 +205,7 @@ private:
             return std::nullopt;
         }
         // The page's address gives the room's token alone.
-        if (valid_token(request.invite)) {
+        if (online::valid_token(request.invite)) {
             return online::Join{request.invite, {}};
         }
         const auto invite = parse_invite(request.invite);

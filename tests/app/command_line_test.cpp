@@ -215,13 +215,6 @@ TEST(OnlineAddress, ThePagesServerAndRoomToken) {
     for (const Case& c : servers) {
         EXPECT_EQ(parse_site_server(c.text), c.server) << c.text;
     }
-    EXPECT_TRUE(valid_token("AbCdEfGhIjKlMnOp"));
-    EXPECT_TRUE(valid_token(std::string(64, 'x')));
-    EXPECT_TRUE(valid_token("abc-DEF_0123456789"));
-    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnO")) << "15 characters";
-    EXPECT_FALSE(valid_token(std::string(65, 'x')));
-    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnOp&x=1"));
-    EXPECT_FALSE(valid_token("ABC234")) << "a short code is no token";
 }
 
 } // namespace

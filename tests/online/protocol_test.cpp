@@ -137,6 +137,20 @@ TEST(ProtocolCodec, EachSideSendsItsOwnKindsAndHelloPingPongGoBothWays) {
     }
 }
 
+TEST(ProtocolCodec, TokensAreSixteenToSixtyFourUrlSafeCharactersAndCodesSixOfTheirAlphabet) {
+    EXPECT_TRUE(valid_token("AbCdEfGhIjKlMnOp"));
+    EXPECT_TRUE(valid_token(std::string(64, 'x')));
+    EXPECT_TRUE(valid_token("abc-DEF_0123456789"));
+    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnO")) << "15 characters";
+    EXPECT_FALSE(valid_token(std::string(65, 'x')));
+    EXPECT_FALSE(valid_token("AbCdEfGhIjKlMnOp&x=1"));
+    EXPECT_FALSE(valid_token("ABC234")) << "a short code is no token";
+    EXPECT_TRUE(valid_code("ABC234"));
+    EXPECT_FALSE(valid_code("ABC23")) << "5 characters";
+    EXPECT_FALSE(valid_code("ABC0O1")) << "0, O and 1 are left out";
+    EXPECT_FALSE(valid_code("abc234")) << "capitals only";
+}
+
 TEST(ProtocolNames, ValidNamesAreWellFormedShortAndWithoutControls) {
     const struct {
         std::string name;
