@@ -1,10 +1,13 @@
 // The connection in the browser: the page's WebSocket through emscripten's API. The browser
-// runs the socket between the program's frames and calls back into it then; poll() only
-// watches the time a connect may take. A host name is fine here: the browser resolves it.
+// runs the socket between the program's frames and calls back into it then; poll() watches
+// the time a connect may take and the line's silence: a page cannot send the WebSocket's own
+// pings, so a quiet line is asked with the protocol's ping and given up when nothing at all
+// comes back. A host name is fine here: the browser resolves it.
 
 #include "online/client/connection.h"
 #include "online/protocol/codec.h"
 
+#include <cstdint>
 #include <deque>
 #include <emscripten.h>
 #include <emscripten/websocket.h>
@@ -43,6 +46,10 @@ struct Connection::Impl {
     int code = 0;
     std::string error;
     std::chrono::steady_clock::time_point connect_until;
+    std::chrono::milliseconds timeout{0};
+    std::chrono::steady_clock::time_point heard; // the last sign of life from the server
+    bool pinged = false;                         // asked since then
+    std::int64_t next_stamp = 1;
 
     void write(const Frame& frame) {
         if (frame.binary) {
@@ -87,6 +94,8 @@ struct Connection::Impl {
     static EM_BOOL on_open(int, const EmscriptenWebSocketOpenEvent*, void* data) {
         auto& self = *static_cast<Impl*>(data);
         self.link = Link::open;
+        self.heard = std::chrono::steady_clock::now();
+        self.pinged = false;
         while (!self.queue.empty()) {
             self.write(self.queue.front());
             self.queue.pop_front();
@@ -102,6 +111,8 @@ struct Connection::Impl {
         if (self.link != Link::open || self.close_asked) {
             return EM_TRUE;
         }
+        self.heard = std::chrono::steady_clock::now();
+        self.pinged = false;
         std::size_t size = event->numBytes;
         // A text frame arrives with a NUL after it, counted in numBytes.
         if (event->isText && size > 0 && event->data[size - 1] == 0) {
@@ -161,6 +172,7 @@ Connection::Connection(const std::string& address, std::uint16_t port,
     }
     impl_->socket = socket;
     impl_->connect_until = std::chrono::steady_clock::now() + timeout;
+    impl_->timeout = timeout;
     Impl* self = impl_.get();
     emscripten_websocket_set_onopen_callback(socket, self, &Impl::on_open);
     emscripten_websocket_set_onmessage_callback(socket, self, &Impl::on_message);
@@ -173,9 +185,24 @@ Connection::~Connection() {
 }
 
 void Connection::poll() {
-    if (impl_->link == Link::connecting &&
-        std::chrono::steady_clock::now() >= impl_->connect_until) {
-        impl_->end("the server did not answer in time");
+    Impl& impl = *impl_;
+    const auto now = std::chrono::steady_clock::now();
+    if (impl.link == Link::connecting && now >= impl.connect_until) {
+        impl.end("the server did not answer in time");
+        return;
+    }
+    if (impl.link != Link::open) {
+        return;
+    }
+    const auto quiet = now - impl.heard;
+    if (quiet >= impl.timeout) {
+        // A close this side asked for that the server never finished is over all the same.
+        impl.end(impl.closing ? std::string() : "the connection was lost");
+    } else if (impl.closing) {
+        return;
+    } else if (!impl.pinged && quiet >= impl.timeout / 2) {
+        impl.pinged = true;
+        impl.write({encode(Ping{impl.next_stamp++}), false});
     }
 }
 

@@ -80,6 +80,34 @@ std::unique_ptr<Connection> connect(const Address& at) {
     return std::make_unique<Connection>(at.host, at.port);
 }
 
+// clang-format off
+// A WebSocket server in this node process that takes every line and never says a word: it
+// counts the protocol's pings it gets. The port is known once it listens.
+EM_JS(void, start_silent_server, (), {
+    const state = { port: 0, pings: 0 };
+    const server = new globalThis.WebSocket.Server({ host: '127.0.0.1', port: 0 }, () => {
+        state.port = server.address().port;
+    });
+    server.on('connection', (socket) => {
+        socket.on('message', (data) => {
+            if (String(data).startsWith('ping ')) {
+                state.pings++;
+            }
+        });
+    });
+    state.server = server;
+    globalThis.silentServer = state;
+});
+EM_JS(int, silent_server_port, (), { return globalThis.silentServer.port; });
+EM_JS(int, silent_server_pings, (), { return globalThis.silentServer.pings; });
+EM_JS(void, stop_silent_server, (), {
+    for (const socket of globalThis.silentServer.server.clients) {
+        socket.terminate();
+    }
+    globalThis.silentServer.server.close();
+});
+// clang-format on
+
 TEST(WebConnection, OpensAndCarriesMessagesBothWaysThenTheServerEndsTheRoom) {
     // Sent while still connecting: they go out once the line is open, in order.
     auto a = connect(server_address);
@@ -185,6 +213,33 @@ TEST(WebConnection, NoServerListeningEndsTheLineWithAReason) {
     EXPECT_NE(line->error(), "");
     EXPECT_EQ(line->close_code(), 0);
     EXPECT_TRUE(line->take_received().empty());
+}
+
+TEST(WebConnection, AQuietLineIsPingedAndIsLostWhenNothingAnswers) {
+    // A server that answers: the ping comes back before the timeout and the line stays open.
+    auto answered = std::make_unique<Connection>(server_address.host, server_address.port,
+                                                 std::chrono::seconds(4));
+    answered->send(Hello{});
+    Inbox inbox{*answered, {}};
+    ASSERT_TRUE(wait_for({answered.get()}, [&] {
+        return inbox.first<Pong>() != nullptr || answered->link() == Link::closed;
+    })) << "a quiet line got no ping answered";
+    EXPECT_EQ(answered->link(), Link::open)
+        << "the line ended before the server's answer came: '" << answered->error() << "'";
+
+    // A server that takes the line and falls silent: the line is pinged, then lost.
+    start_silent_server();
+    ASSERT_TRUE(wait_for({}, [] { return silent_server_port() != 0; }));
+    auto quiet =
+        std::make_unique<Connection>("127.0.0.1", static_cast<std::uint16_t>(silent_server_port()),
+                                     std::chrono::milliseconds(800));
+    quiet->send(Hello{});
+    const bool ended = wait_for({quiet.get()}, [&] { return quiet->link() == Link::closed; });
+    stop_silent_server();
+    ASSERT_TRUE(ended) << "a line that nothing answers stayed open";
+    EXPECT_EQ(quiet->error(), "the connection was lost");
+    EXPECT_EQ(quiet->close_code(), 0);
+    EXPECT_GE(silent_server_pings(), 1) << "the line ended without asking first";
 }
 
 TEST(WebConnection, DroppedLineIsClosedAtOnceAndTheServerSeesThePlayerGo) {
