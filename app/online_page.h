@@ -4,6 +4,7 @@
 // browser, the page's address), and where the invite is shown (in the browser, the page's own
 // panel with Copy and Share; on the desktop, the program's own screen).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,5 +30,11 @@ std::string page_invite_link(const std::string& room_token);
 // returns false where the program shows it itself. Hidden again by hide_invite().
 bool show_invite(const std::string& link, const std::string& code);
 void hide_invite();
+
+// Where the program can end under it at any moment (the browser's tab closed, reloaded or left
+// for another page: a page that comes again starts afresh), `leave` is called then, while the
+// line can still carry a word; an empty function forgets it. Nothing on the desktop, where the
+// program ends through its loop.
+void when_page_goes(std::function<void()> leave);
 
 } // namespace tessarin::app

@@ -19,4 +19,6 @@ bool show_invite(const std::string&, const std::string&) {
 
 void hide_invite() {}
 
+void when_page_goes(std::function<void()>) {}
+
 } // namespace tessarin::app

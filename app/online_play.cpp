@@ -93,9 +93,13 @@ public:
                              Align::center, platform::VerticalAlign::middle, LabelBorder::sunken}),
           field_({300, 246, 200, 24}, online::default_name(1), field_style(fonts)) {
         screen_.set_board_source(this);
+        when_page_goes([this] { session_.leave(); });
     }
 
-    ~OnlineScreen() override { screen_.set_board_source(nullptr); }
+    ~OnlineScreen() override {
+        when_page_goes({});
+        screen_.set_board_source(nullptr);
+    }
 
     // BoardSource
     void tick(const rules::Input& keys) override {

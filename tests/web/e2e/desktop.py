@@ -1,5 +1,6 @@
-"""The desktop program beside the browser: the native Linux program in a private Xvfb server,
-its window read back by screen grabs and driven by xdotool; and tessarin-server on 127.0.0.1,
+"""The desktop program beside the browser: the native Linux program (or the Windows one through
+Wine's runner) in a private Xvfb server, its window read back by screen grabs and driven by
+xdotool; and tessarin-server on 127.0.0.1,
 serving the built site and the rooms of online play."""
 
 import io
@@ -51,10 +52,13 @@ class ServerSite:
 
 
 class Desktop:
-    """The native program with `args` in an Xvfb server of its own; its standard output in a
+    """The program with `args` in an Xvfb server of its own, started through `runner` when
+    given (a script, such as Wine's runner for the Windows program); its standard output in a
     file. Ended (with the X server) by close()."""
 
-    def __init__(self, program, args):
+    def __init__(self, program, args, runner=""):
+        # Wine takes a while to start a program and to end it.
+        self.slow = bool(runner)
         self.folder = tempfile.mkdtemp(prefix="tessarin-desktop-")
         self.xvfb = self.program = None
         self.window = None
@@ -78,11 +82,17 @@ class Desktop:
                             PATH=os.path.join(self.folder, "bin") + ":" +
                             os.environ.get("PATH", ""))
             self.env.pop("SDL_VIDEODRIVER", None)
+            if runner:
+                # Wine's profile stays where the runner keeps it, not in this private home.
+                self.env.setdefault("XDG_CACHE_HOME", os.environ.get("XDG_CACHE_HOME") or
+                                    os.path.join(os.path.expanduser("~"), ".cache"))
+            command = (["bash", os.path.abspath(runner)] if runner else []) + \
+                [os.path.abspath(program)] + list(args)
             self.out_path = os.path.join(self.folder, "stdout.txt")
             self.err_path = os.path.join(self.folder, "stderr.txt")
             with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
                 self.program = subprocess.Popen(
-                    [os.path.abspath(program)] + list(args), env=self.env, cwd=self.folder,
+                    command, env=self.env, cwd=self.folder,
                     stdout=out, stderr=err, start_new_session=True)
         except BaseException:
             self.close()
@@ -109,8 +119,9 @@ class Desktop:
         with open(self.err_path, errors="replace") as f:
             return f.read()
 
-    def printed(self, key, deadline=20):
+    def printed(self, key, deadline=None):
         """The rest of the output line that starts with `key`, once printed; None if not."""
+        deadline = deadline or (60 if self.slow else 20)
         def line():
             for text in self.output().splitlines(keepends=True):
                 if text.startswith(key) and text.endswith("\n"):
@@ -122,9 +133,10 @@ class Desktop:
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
                               text=True).stdout
 
-    def find_window(self, size, deadline=30):
+    def find_window(self, size, deadline=None):
         """The program's visible window of `size`: (left, top) on the screen. The pointer rests
         in its middle, where keys reach it."""
+        deadline = deadline or (60 if self.slow else 30)
         def found():
             for wid in self.xdotool("search", "--onlyvisible", "--name", "Tessarin").split():
                 shell = dict(line.split("=", 1) for line in self.xdotool(

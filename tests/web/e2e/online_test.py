@@ -4,7 +4,8 @@ built site: the page's "Play online" starts a room and shows its invite beside t
 desktop program joins by the code); a desktop program (the native Linux one, in Xvfb) invites
 and the browser opens its link straight into the names, then both play the first moves, each
 screen showing the other's, with the same scores; the close mark in the page tells the desktop
-that the friend left."""
+that the friend left, and so does a page that goes (its tab closed or sent elsewhere). The desktop
+program may be the Windows one under Wine (--desktop-runner)."""
 
 import re
 import statistics
@@ -55,6 +56,11 @@ def require_native(ctx):
         raise runner.Skip("no native program given (--native)")
 
 
+def open_desktop(ctx, args):
+    """The desktop program (--native, through --desktop-runner when given) with `args`."""
+    return Desktop(ctx.options.native, args, ctx.options.desktop_runner)
+
+
 @runner.online_case
 def play_online_shows_invite(ctx):
     """"Play online" beside the game starts a room on the server that served the page: the
@@ -86,8 +92,7 @@ def play_online_shows_invite(ctx):
     require(clipboard == invite["link"], "the clipboard holds %r" % clipboard)
     ctx.save(ctx.tab.screenshot(), "invite")
 
-    with Desktop(ctx.options.native,
-                 ["--join", invite["code"], "--online", ctx.site.address]) as friend:
+    with open_desktop(ctx, ["--join", invite["code"], "--online", ctx.site.address]) as friend:
         friend.find_window(GAME_SIZE)
         require(wait_until(lambda: friend.frame().getpixel(NAME_FIELD) == GREEN, deadline=20),
                 "the desktop that joined by the code shows no names screen; it printed %r, %r"
@@ -164,6 +169,34 @@ def labels_differ(a, b):
                if max(abs(x - y) for x, y in zip(p, q)) > 2)
 
 
+def join_desktop_game(ctx, desktop, play):
+    """The desktop invites; the page opens its link, and both name themselves until the
+    desktop shows the board. The page's game window and the desktop's side."""
+    desktop.find_window(GAME_SIZE)
+    link = desktop.printed("Invite link: ")
+    require(link, "the desktop printed no invite link: %r, %r"
+            % (desktop.output(), desktop.errors()))
+    require(link.startswith(ctx.site.url + "#join="),
+            "the desktop's link %r is not the site's page" % link)
+    ctx.tab.navigate("about:blank")
+    ctx.tab.navigate(link)
+    game = ctx.page.wait_for_window("game")
+    require(wait_until(lambda: ctx.page.pixels(game, [NAME_FIELD])[0] == GREEN,
+                       deadline=20),
+            "the page opened with the link shows no names screen")
+    ctx.tab.type_text("Bo")
+    ctx.tab.press("Enter")
+    side = DesktopSide(desktop, play.pictures)
+    require(wait_until(lambda: desktop.frame().getpixel(NAME_FIELD) == GREEN),
+            "the desktop shows no names screen once the friend came")
+    desktop.type_text("Ann")
+    desktop.key("Return", True)
+    desktop.key("Return", False)
+    require(wait_until(lambda: side.board().pointer is not None, deadline=20),
+            "the desktop's board did not show")
+    return game, side
+
+
 @runner.online_case
 def desktop_invites_browser_joins(ctx):
     """The desktop program invites (tessarin --online SERVER); the page opened with its link
@@ -172,30 +205,8 @@ def desktop_invites_browser_joins(ctx):
     friend left. Prints how long a step takes from the key to the friend's screen each way."""
     require_native(ctx)
     play = Play(ctx)
-    with Desktop(ctx.options.native, ["--online", ctx.site.address]) as desktop:
-        desktop.find_window(GAME_SIZE)
-        link = desktop.printed("Invite link: ")
-        require(link, "the desktop printed no invite link: %r, %r"
-                % (desktop.output(), desktop.errors()))
-        require(link.startswith(ctx.site.url + "#join="),
-                "the desktop's link %r is not the site's page" % link)
-        ctx.tab.navigate("about:blank")
-        ctx.tab.navigate(link)
-        game = ctx.page.wait_for_window("game")
-        require(wait_until(lambda: ctx.page.pixels(game, [NAME_FIELD])[0] == GREEN,
-                           deadline=20),
-                "the page opened with the link shows no names screen")
-        ctx.tab.type_text("Bo")
-        ctx.tab.press("Enter")
-        side = DesktopSide(desktop, play.pictures)
-        require(wait_until(lambda: desktop.frame().getpixel(NAME_FIELD) == GREEN),
-                "the desktop shows no names screen once the friend came")
-        desktop.type_text("Ann")
-        desktop.key("Return", True)
-        desktop.key("Return", False)
-
-        a = wait_until(lambda: (lambda b: b if b.pointer else None)(side.board()), deadline=20)
-        require(a, "the desktop's board did not show")
+    with open_desktop(ctx, ["--online", ctx.site.address]) as desktop:
+        game, side = join_desktop_game(ctx, desktop, play)
         a = side.settled()
         require(not a.unknown and len(a.empties()) == 1, "the desktop's deal\n%r" % a)
         require(wait_until(lambda: same(play.board(game), a)),
@@ -288,9 +299,29 @@ def desktop_invites_browser_joins(ctx):
         ctx.save(desktop.frame(), "desktop-left")
 
 
+@runner.online_case
+def page_that_goes_tells_desktop(ctx):
+    """A page that goes in the middle of a game (here: its tab sent to another address, as a
+    closed or reloaded tab goes) cannot come back to its seat, so it leaves: the desktop is told
+    at once that the friend left, not kept waiting two minutes for a lost line."""
+    require_native(ctx)
+    play = Play(ctx)
+    with open_desktop(ctx, ["--online", ctx.site.address]) as desktop:
+        game, side = join_desktop_game(ctx, desktop, play)
+        require(wait_until(lambda: same(play.board(game), side.settled())),
+                "the page does not show the desktop's board")
+        ctx.tab.navigate("about:blank")
+        told = desktop.printed("Online: ", deadline=15)
+        require(told is not None and "left" in told,
+                "the desktop was told %r, not that the friend left" % told)
+        require(wait_until(lambda: side.board().pointer is None),
+                "the desktop still shows the board after the friend's page went")
+
+
 CASES = [
     ("play_online_shows_invite", play_online_shows_invite),
     ("desktop_invites_browser_joins", desktop_invites_browser_joins),
+    ("page_that_goes_tells_desktop", page_that_goes_tells_desktop),
 ]
 
 if __name__ == "__main__":

@@ -55,6 +55,8 @@ def main(cases):
     parser.add_argument("--site", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--native", default="")
+    # A program the desktop program is started through: Wine's runner for the Windows one.
+    parser.add_argument("--desktop-runner", default="")
     parser.add_argument("--server", default="")
     parser.add_argument("--home-page", default="")
     parser.add_argument("--out", default="")
