@@ -98,8 +98,11 @@ RespParser::Status RespParser::fail(std::string why) {
 // or `bad` (then error_ says why).
 bool RespParser::read_line(std::string_view& line, bool& bad) {
     const std::size_t start = pos_ + 1;
+    // Where the carriage return is at the latest; the scan stops there, so that a line over
+    // the cap is refused alike however its bytes came.
+    const std::size_t last = start + limits_.max_line;
     std::size_t i = std::max(start, pos_ + line_scanned_);
-    for (; i < buffer_.size(); ++i) {
+    for (; i < buffer_.size() && i <= last; ++i) {
         const char c = buffer_[i];
         if (c == '\n') {
             fail("line feed without carriage return");
@@ -117,14 +120,11 @@ bool RespParser::read_line(std::string_view& line, bool& bad) {
             bad = true;
             return false;
         }
-        if (i - start > limits_.max_line) {
-            break;
-        }
         line = std::string_view(buffer_).substr(start, i - start);
         return true;
     }
     line_scanned_ = i - pos_;
-    if (i - start > limits_.max_line) {
+    if (i > last) {
         fail("line over the cap of " + std::to_string(limits_.max_line) + " bytes");
         bad = true;
     }

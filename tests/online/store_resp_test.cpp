@@ -178,6 +178,24 @@ TEST(RespParser, LimitsOfLinesAndDepth) {
         EXPECT_EQ(parser.next(got), Status::error);
     }
     {
+        // Refused alike whatever follows the cap, and however the bytes came.
+        const std::string over = "-" + std::string(17, 'e') + "\n\r\n";
+        RespParser whole(limits);
+        RespParser pieces(limits);
+        whole.feed(over);
+        Reply got;
+        EXPECT_EQ(whole.next(got), Status::error);
+        for (const char c : over) {
+            pieces.feed(std::string(1, c));
+            if (pieces.next(got) == Status::error) {
+                break;
+            }
+        }
+        EXPECT_TRUE(pieces.failed());
+        EXPECT_EQ(whole.error(), pieces.error());
+        EXPECT_NE(whole.error().find("over the cap"), std::string::npos) << whole.error();
+    }
+    {
         RespParser parser(limits);
         parser.feed("+" + std::string(16, 'a') + "\r\n");
         Reply got;
