@@ -246,18 +246,28 @@ TEST_F(RedisClientTest, StreamIsARoomLog) {
 TEST_F(RedisClientTest, LeaseWithSetNxPx) {
     auto a = ready_client(url_of(redis));
     auto b = ready_client(url_of(redis));
+    const auto set_at = Clock::now();
     EXPECT_TRUE(
-        call(*a, {"SET", "lease:room:7", "instance-a", "NX", "PX", "300"}).reply.is_string("OK"));
+        call(*a, {"SET", "lease:room:7", "instance-a", "NX", "PX", "1000"}).reply.is_string("OK"));
     // Held: the second SET NX gets nothing.
-    EXPECT_EQ(call(*b, {"SET", "lease:room:7", "instance-b", "NX", "PX", "300"}).reply,
+    EXPECT_EQ(call(*b, {"SET", "lease:room:7", "instance-b", "NX", "PX", "1000"}).reply,
               Reply::null_bulk());
     EXPECT_EQ(call(*b, {"GET", "lease:room:7"}).reply, Reply::bulk_string("instance-a"));
     const RedisResult ttl = call(*b, {"PTTL", "lease:room:7"});
     EXPECT_GT(ttl.reply.integer, 0);
-    EXPECT_LE(ttl.reply.integer, 300);
+    EXPECT_LE(ttl.reply.integer, 1000);
 
-    // Not renewed, it expires, and the other takes it over.
-    const auto taken = Clock::now();
+    // Only the holder renews it.
+    const std::string renew = "if redis.call('GET', KEYS[1]) == ARGV[1] then "
+                              "return redis.call('PEXPIRE', KEYS[1], ARGV[2]) else return 0 end";
+    EXPECT_EQ(call(*b, {"EVAL", renew, "1", "lease:room:7", "instance-b", "1000"}).reply,
+              Reply::number(0));
+    const auto renewed_at = Clock::now();
+    EXPECT_EQ(call(*a, {"EVAL", renew, "1", "lease:room:7", "instance-a", "1000"}).reply,
+              Reply::number(1));
+    EXPECT_GE(call(*a, {"PTTL", "lease:room:7"}).reply.integer, 1);
+
+    // Not renewed again, it expires, and the other takes it over.
     run_until(
         [&] {
             if (call(*b, {"GET", "lease:room:7"}).reply.is_null()) {
@@ -267,7 +277,8 @@ TEST_F(RedisClientTest, LeaseWithSetNxPx) {
             return false;
         },
         "the lease to expire");
-    EXPECT_GE(Clock::now() - taken, 200ms);
+    EXPECT_GE(Clock::now() - renewed_at, 950ms);
+    EXPECT_GE(Clock::now() - set_at, 950ms);
     EXPECT_TRUE(
         call(*b, {"SET", "lease:room:7", "instance-b", "NX", "PX", "5000"}).reply.is_string("OK"));
     EXPECT_EQ(call(*a, {"GET", "lease:room:7"}).reply, Reply::bulk_string("instance-b"));
