@@ -41,14 +41,14 @@ class WsSession;
 // What every connection shares: the lobby, who sits where, the connections per address.
 class Hub {
 public:
-    Hub(const ServerOptions& options, std::ostream& log)
+    Hub(const ServerOptions& options, Log& log)
         : options_(options), log_(log), deals_(bytes_), lobby_(deals_, bytes_),
           start_(Clock::now()) {}
 
     Millis now() const { return std::chrono::duration_cast<Millis>(Clock::now() - start_); }
     const ServerOptions& options() const { return options_; }
     Lobby& lobby() { return lobby_; }
-    std::ostream& log() { return log_; }
+    Log& log() { return log_; }
 
     // Connections per address: false when the address has its cap already.
     bool open_connection(const std::string& address) {
@@ -84,7 +84,7 @@ public:
 
 private:
     ServerOptions options_;
-    std::ostream& log_;
+    Log& log_;
     SystemBytes bytes_;
     DealRandom deals_;
     Lobby lobby_;
@@ -160,8 +160,8 @@ public:
         closing_ = true;
         close_code_ = code;
         if (!why.empty()) {
-            hub_.log() << "tessarin-server: closed " << peer_ << " (" << static_cast<int>(code)
-                       << "): " << why << std::endl;
+            hub_.log().warning() << "closed " << peer_ << " (" << static_cast<int>(code)
+                                 << "): " << why;
         }
         if (queue_.empty()) {
             do_close();
@@ -189,11 +189,10 @@ private:
     void on_read(beast::error_code ec) {
         if (ec) {
             if (ec == websocket::error::message_too_big) {
-                hub_.log() << "tessarin-server: closed " << peer_ << " (1009): message over "
-                           << online::kMaxMessageBytes << " bytes" << std::endl;
+                hub_.log().warning() << "closed " << peer_ << " (1009): message over "
+                                     << online::kMaxMessageBytes << " bytes";
             } else if (ec == websocket::error::bad_frame_payload) {
-                hub_.log() << "tessarin-server: closed " << peer_
-                           << " (1007): text that is not UTF-8" << std::endl;
+                hub_.log().warning() << "closed " << peer_ << " (1007): text that is not UTF-8";
             }
             gone();
             return;
@@ -592,8 +591,8 @@ private:
                                                   AddressSlot(hub_, address), peer)
                         ->read();
                 } else {
-                    hub_.log() << "tessarin-server: refused " << peer
-                               << ": too many connections from " << address << std::endl;
+                    hub_.log().warning()
+                        << "refused " << peer << ": too many connections from " << address;
                 }
             }
         }
@@ -606,14 +605,14 @@ private:
 
 } // namespace
 
-int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
+int serve(const ServerOptions& options, std::ostream& out, Log& log) {
     // The hub outlives the context: the context's destruction ends the last connections.
     Hub hub(options, log);
     net::io_context ioc(1);
     beast::error_code ec;
     const auto address = net::ip::make_address(options.address, ec);
     if (ec) {
-        log << "tessarin-server: '" << options.address << "' is not an IP address" << std::endl;
+        log.error() << "'" << options.address << "' is not an IP address";
         return 1;
     }
     tcp::acceptor acceptor(ioc);
@@ -629,8 +628,8 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
         acceptor.listen(net::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        log << "tessarin-server: cannot listen on " << options.address << ":" << options.port
-            << ": " << ec.message() << std::endl;
+        log.error() << "cannot listen on " << options.address << ":" << options.port << ": "
+                    << ec.message();
         return 1;
     }
     const tcp::endpoint bound = acceptor.local_endpoint();
@@ -658,7 +657,7 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
         if (e) {
             return;
         }
-        log << "tessarin-server: stopping, closing every room" << std::endl;
+        log.info() << "stopping, closing every room";
         listener->stop();
         expiry.cancel();
         hub.shut_down();
@@ -682,10 +681,10 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
 
     out << "listening on " << bound.address().to_string() << ":" << bound.port() << std::endl;
     if (!options.site) {
-        log << "tessarin-server: no --site given, serving rooms only" << std::endl;
+        log.info() << "no --site given, serving rooms only";
     }
     ioc.run();
-    log << "tessarin-server: stopped" << std::endl;
+    log.info() << "stopped";
     return 0;
 }
 
