@@ -1,5 +1,8 @@
 #include "server/options.h"
 
+#include "server/client_address.h"
+
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -27,8 +30,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             parsed.help = true;
             return parsed;
         }
-        if (i + 1 >= arguments.size() ||
-            (a != "--listen" && a != "--site" && a != "--max-per-address")) {
+        if (i + 1 >= arguments.size() || (a != "--listen" && a != "--site" &&
+                                          a != "--max-per-address" && a != "--trusted-proxy")) {
             parsed.error = a.starts_with("--") && i + 1 >= arguments.size()
                                ? a + " needs a value"
                                : "unknown argument '" + a + "'";
@@ -53,6 +56,17 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             parsed.options.port = static_cast<std::uint16_t>(*port);
         } else if (a == "--site") {
             parsed.options.site = value;
+        } else if (a == "--trusted-proxy") {
+            for (std::size_t from = 0; from <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', from), value.size());
+                const auto address = ip_address(std::string_view(value).substr(from, comma - from));
+                if (!address) {
+                    parsed.error = "--trusted-proxy takes IP addresses, for example 127.0.0.1";
+                    return parsed;
+                }
+                parsed.options.trusted_proxies.push_back(*address);
+                from = comma + 1;
+            }
         } else {
             const auto n = whole_number(value, 0, 1'000'000);
             if (!n) {
