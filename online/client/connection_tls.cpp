@@ -68,13 +68,6 @@ protected:
         }
         return ec.message();
     }
-
-    // A close the server started reaches the end of its TLS stream without TLS's own
-    // goodbye when a proxy ends the line (Beast reports it as truncated); with the server's
-    // close frame read before it, that is an ordinary close.
-    bool ends_a_close(beast::error_code ec) override {
-        return ec == ssl::error::stream_truncated && ws().reason().code != 0;
-    }
 };
 
 } // namespace

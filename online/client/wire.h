@@ -131,8 +131,6 @@ protected:
     virtual void secure(std::function<void(beast::error_code)> done) { done({}); }
     // The text for a failure.
     virtual std::string describe(beast::error_code ec) { return ec.message(); }
-    // Whether a failure is how a close handshake ended on this layer.
-    virtual bool ends_a_close(beast::error_code) { return false; }
 
     websocket::stream<Layer>& ws() { return ws_; }
     const Target& target() const { return target_; }
@@ -145,9 +143,12 @@ private:
         }
         state_.link = Link::closed;
         state_.code = ws_.reason().code;
-        // The own close ends the pending read as aborted: that is a close, not a fault.
+        // The own close ends the pending read as aborted: that is a close, not a fault. So is
+        // whatever follows the server's close frame: through a proxy the line often ends
+        // before the close handshake is over (the answer meets a broken pipe, or the TLS
+        // stream ends without its own goodbye, which Beast reports as truncated).
         if (ec != websocket::error::closed && ec != net::error::operation_aborted &&
-            !ends_a_close(ec)) {
+            state_.code == 0) {
             state_.error = describe(ec);
         }
         state_.queue.clear();
