@@ -1,7 +1,9 @@
 #include "server/options.h"
 
+#include "server/client_address.h"
 #include "server/settings_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -22,7 +24,8 @@ std::optional<long> whole_number(std::string_view text, long low, long high) {
 } // namespace
 
 bool is_setting(std::string_view name) {
-    return name == "listen" || name == "site" || name == "max-per-address" || name == "redis";
+    return name == "listen" || name == "site" || name == "max-per-address" || name == "redis" ||
+           name == "trusted-proxy";
 }
 
 std::string set_option(ServerOptions& options, std::string_view name, const std::string& value) {
@@ -56,6 +59,16 @@ std::string set_option(ServerOptions& options, std::string_view name, const std:
             return "takes a URL that begins with redis://, for example redis://127.0.0.1:6379";
         }
         options.redis = value;
+    } else if (name == "trusted-proxy") {
+        for (std::size_t from = 0; from <= value.size();) {
+            const std::size_t comma = std::min(value.find(',', from), value.size());
+            const auto address = ip_address(std::string_view(value).substr(from, comma - from));
+            if (!address) {
+                return "takes IP addresses, for example 127.0.0.1";
+            }
+            options.trusted_proxies.push_back(*address);
+            from = comma + 1;
+        }
     } else {
         return "is not a setting";
     }
@@ -94,6 +107,11 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     }
     if (config) {
         parsed.problems = read_settings_file(*config, parsed.options);
+    }
+    // Proxies on the command line stand instead of the file's, as every other setting does.
+    if (std::any_of(given.begin(), given.end(),
+                    [](const auto& g) { return g.first == "trusted-proxy"; })) {
+        parsed.options.trusted_proxies.clear();
     }
     for (const auto& [name, value] : given) {
         if (const std::string wrong = set_option(parsed.options, name, value); !wrong.empty()) {

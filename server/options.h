@@ -2,7 +2,7 @@
 
 // The server's settings, from the command line and a settings file:
 //   tessarin-server [--config FILE] [--check-config] [--listen ADDR:PORT] [--site DIR]
-//                   [--max-per-address N] [--redis URL]
+//                   [--max-per-address N] [--redis URL] [--trusted-proxy ADDR[,ADDR...]]
 // ADDR is an IP address (no host names: nothing to resolve); PORT 0 lets the system choose,
 // and the server prints the port it got. The settings file (settings_file.h) names the same
 // settings as the long options; what the command line gives overrides it.
@@ -24,6 +24,9 @@ struct ServerOptions {
     std::optional<std::filesystem::path> site; // the browser site's folder, if any
     int max_per_address = 32;                  // open connections from one address; 0: no cap
     std::optional<std::string> redis;          // a Redis URL (redis://...); nothing uses it yet
+    // Proxies whose X-Forwarded-For names the client (client_address.h), as ip_address writes
+    // them.
+    std::vector<std::string> trusted_proxies;
 };
 
 struct ParsedOptions {
@@ -46,6 +49,7 @@ std::string set_option(ServerOptions& options, std::string_view name, const std:
 inline constexpr const char* kUsage =
     "usage: tessarin-server [--config FILE] [--check-config] [--listen ADDR:PORT] [--site DIR]\n"
     "                       [--max-per-address N] [--redis URL]\n"
+    "                       [--trusted-proxy ADDR[,ADDR...]]\n"
     "  --config           reads the settings from FILE, 'name = value' lines with the names\n"
     "                     of the options below; the command line overrides them\n"
     "  --check-config     checks the settings (the address, the site's folder), prints them\n"
@@ -55,6 +59,8 @@ inline constexpr const char* kUsage =
     "  --site             the folder of the browser site to serve\n"
     "  --max-per-address  open connections from one address (default 32; 0: no cap)\n"
     "  --redis            a Redis server's URL, redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]\n"
-    "                     (accepted, not used yet)\n";
+    "                     (accepted, not used yet)\n"
+    "  --trusted-proxy    a proxy in front (such as nginx on 127.0.0.1) whose X-Forwarded-For\n"
+    "                     names the client; from any other address the header is ignored\n";
 
 } // namespace tessarin::server

@@ -3,6 +3,7 @@
 #include "server/server.h"
 
 #include "online/protocol/codec.h"
+#include "server/client_address.h"
 #include "server/rooms/lobby.h"
 #include "server/secure_random.h"
 #include "server/static_files.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility> // before Asio: its C++20 parts use std::exchange
 
@@ -425,11 +427,14 @@ void Hub::shut_down() {
     }
 }
 
-// One HTTP connection: static files, until it asks for a WebSocket.
+// One HTTP connection: static files, until it asks for a WebSocket. One from a trusted proxy
+// comes without its slot: each request takes the slot of the client it carries for.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Hub& hub, tcp::socket socket, AddressSlot slot, std::string peer)
-        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)) {}
+    HttpSession(Hub& hub, tcp::socket socket, std::optional<AddressSlot> slot, std::string peer,
+                std::string proxy = {})
+        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)),
+          proxy_(std::move(proxy)), proxy_peer_(peer_) {}
 
     void read() {
         parser_.emplace();
@@ -451,9 +456,12 @@ private:
         if (hub_.stopping()) {
             return;
         }
+        if (!proxy_.empty() && !take_client_slot()) {
+            return;
+        }
         if (websocket::is_upgrade(parser_->get())) {
             stream_.expires_never();
-            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(slot_), peer_)
+            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(*slot_), peer_)
                 ->run(parser_->release());
             return;
         }
@@ -483,13 +491,41 @@ private:
     }
 
     void plain(const http::request<http::empty_body>& request, http::status status,
-               std::string text) {
+               std::string text, bool keep_alive = true) {
         http::response<http::string_body> response{status, request.version()};
         response.set(http::field::content_type, "text/plain; charset=utf-8");
         if (request.method() != http::verb::head) {
             response.body() = std::move(text);
         }
-        finish(std::move(response), request.keep_alive());
+        finish(std::move(response), keep_alive && request.keep_alive());
+    }
+
+    // Through a trusted proxy: the slot of the client the request is for (the proxy's own
+    // address when the request names none); false, with the answer sent, when that address
+    // has its cap already.
+    bool take_client_slot() {
+        const auto& request = parser_->get();
+        std::vector<std::string> forwarded;
+        const auto [first, last] = request.equal_range("X-Forwarded-For");
+        for (auto line = first; line != last; ++line) {
+            forwarded.emplace_back(line->value());
+        }
+        const std::string client =
+            client_address(proxy_, forwarded, hub_.options().trusted_proxies);
+        if (slot_ && slot_->address() == client) {
+            return true;
+        }
+        slot_.reset();
+        peer_ = client + " via " + proxy_peer_;
+        if (!hub_.open_connection(client)) {
+            hub_.log() << "tessarin-server: refused " << peer_ << ": too many connections from "
+                       << client << std::endl;
+            plain(parser_->release(), http::status::service_unavailable,
+                  "Too many connections from your address.\n", false);
+            return false;
+        }
+        slot_.emplace(hub_, client);
+        return true;
     }
 
     void respond(const http::request<http::empty_body>& request) {
@@ -553,8 +589,10 @@ private:
 
     Hub& hub_;
     beast::tcp_stream stream_;
-    AddressSlot slot_;
+    std::optional<AddressSlot> slot_;
     std::string peer_;
+    std::string proxy_;      // the trusted proxy's address, or empty
+    std::string proxy_peer_; // its address:port
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
 };
@@ -582,9 +620,15 @@ private:
             beast::error_code e;
             const auto remote = socket.remote_endpoint(e);
             if (!e) {
-                const std::string address = remote.address().to_string();
+                const std::string address =
+                    ip_address(remote.address().to_string()).value_or(std::string());
                 const std::string peer = address + ":" + std::to_string(remote.port());
-                if (hub_.open_connection(address)) {
+                if (trusted_proxy(address, hub_.options().trusted_proxies)) {
+                    socket.set_option(tcp::no_delay(true), e);
+                    std::make_shared<HttpSession>(hub_, std::move(socket), std::nullopt, peer,
+                                                  address)
+                        ->read();
+                } else if (hub_.open_connection(address)) {
                     // A move is a few dozen bytes: send it at once, not after the last ACK.
                     socket.set_option(tcp::no_delay(true), e);
                     std::make_shared<HttpSession>(hub_, std::move(socket),

@@ -23,6 +23,15 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
     EXPECT_EQ(all.options.site, std::filesystem::path("/srv/site"));
     EXPECT_EQ(all.options.max_per_address, 0);
 
+    EXPECT_TRUE(all.options.trusted_proxies.empty());
+
+    // Trusted proxies: repeated, or a comma list, each in one spelling.
+    const ParsedOptions proxies = parse_options(
+        {"--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::ffff:10.0.0.5,0:0:0:0:0:0:0:1"});
+    ASSERT_TRUE(proxies.error.empty()) << proxies.error;
+    EXPECT_EQ(proxies.options.trusted_proxies,
+              (std::vector<std::string>{"127.0.0.1", "10.0.0.5", "::1"}));
+
     const ParsedOptions v6 = parse_options({"--listen", "[::1]:0"});
     EXPECT_EQ(v6.options.address, "::1");
     EXPECT_EQ(v6.options.port, 0);
@@ -43,6 +52,10 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
              {"--config"},
              {"--config", "a.conf", "--config", "b.conf"},
              {"--check-config", "--site"},
+             {"--trusted-proxy", "localhost"},
+             {"--trusted-proxy", "127.0.0.1,"},
+             {"--trusted-proxy", ""},
+             {"--trusted-proxy"},
              {"--threads", "4"},
              {"serve"},
          }) {
