@@ -47,11 +47,16 @@ RoomEvent event_of(EventKind kind, int player = 0) {
 Room::Room(rules::RandomSource& zufall) : zufall_(zufall) {}
 
 Room::Room(rules::RandomSource& zufall, Outbox& out) : zufall_(zufall) {
+    commit(opening(zufall_), out);
+}
+
+RoomEvent Room::opening(rules::RandomSource& zufall) {
     rules::GameState dealt;
-    rules::erster_deal(dealt, zufall_);
+    rules::erster_deal(dealt, zufall);
     RoomEvent open = event_of(EventKind::open);
+    open.number = 1;
     open.deal = online::full_state(dealt, 0);
-    commit(std::move(open), out);
+    return open;
 }
 
 RoomPhase Room::phase() const {

@@ -35,6 +35,7 @@ inline constexpr Millis kResumeWindow{120'000};
 struct Outgoing {
     int player = 1; // the seat it goes to
     online::Message message;
+    bool operator==(const Outgoing&) const = default;
 };
 using Outbox = std::vector<Outgoing>;
 
@@ -54,6 +55,8 @@ public:
     // A room to rebuild from its events: empty (closed to every change) until its first event,
     // the deal, is applied. `zufall` deals the next games if this room goes on making changes.
     explicit Room(rules::RandomSource& zufall);
+    // A room's first event: the first game dealt from `zufall`.
+    static RoomEvent opening(rules::RandomSource& zufall);
 
     online::RoomPhase phase() const;
     bool seated(int player) const { return seats_[index(player)].seated; }
