@@ -6,6 +6,7 @@
 #include "online/protocol/game_text.h"
 #include "server/rooms/room.h"
 #include "server/rooms/room_event.h"
+#include "tests/online/support/room_history.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,16 +19,9 @@ using online::CloseReason;
 using online::Move;
 using online::MoveRequest;
 using online::RoomPhase;
-
-// A random source for rooms that must never deal: a rebuilt room takes its deals from events.
-class NoDeals final : public rules::RandomSource {
-public:
-    int below(int /*n*/) override {
-        ADD_FAILURE() << "a room rebuilt from events drew a random number";
-        return 0;
-    }
-    void reseed() override {}
-};
+using online::testing::journaled_room;
+using online::testing::NoDeals;
+using online::testing::steps;
 
 RoomEvent event(std::int64_t number, EventKind kind, int player = 0) {
     RoomEvent e;
@@ -50,16 +44,6 @@ void expect_same_room(const Room& live, const Room& rebuilt, const std::string& 
         EXPECT_EQ(rebuilt.pace(p) == live.pace(p), true) << "player " << p << "'s pace";
         EXPECT_EQ(rebuilt.away_since(p), live.away_since(p)) << "player " << p;
     }
-}
-
-// A room dealt from `deals` that keeps its events in `journal`, the deal included.
-Room journaled_room(rules::RandomSource& deals, std::vector<RoomEvent>& journal, Outbox& out) {
-    Room room(deals);
-    room.keep_journal(&journal);
-    const RoomEvent open = Room::opening(deals);
-    EXPECT_EQ(room.apply(open, out), Applied::applied);
-    journal.push_back(open);
-    return room;
 }
 
 // A room played through a series, and beside it a room rebuilt from the first one's events
@@ -232,19 +216,14 @@ TEST(RoomEventText, LinesThatNoEventMakesAreRefused) {
     }
 }
 
-// Plays a room to a few moves, keeping its events from the first.
+// A room's events: the deal, the join and six steps.
 std::vector<RoomEvent> a_few_moves(rules::RandomSource& deals) {
     std::vector<RoomEvent> events;
     Outbox out;
     Room room = journaled_room(deals, events, out);
     room.join(out);
     Millis now{1000};
-    for (int i = 0; i < 6; ++i) {
-        now += Millis{500};
-        const int player = room.state().am_zug;
-        room.move(player, MoveRequest{room.number() + 1, player == 1 ? Move::left : Move::up}, now,
-                  out);
-    }
+    steps(room, 6, now, Millis{500}, out);
     return events;
 }
 
