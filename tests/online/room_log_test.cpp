@@ -160,8 +160,8 @@ TEST_F(RoomLogTest, WhenTheHolderStopsRenewingTheOtherTakesOverAndRebuildsTheRoo
     // it dies). B tries the lease on its tick until it is B's.
     RoomLogOptions brief = lasting;
     brief.lease = 200ms;
-    ASSERT_TRUE(
-        renew(*std::make_unique<RoomLog>(*client_a, "00000000000000c3", "instance-a", brief)).held);
+    RoomLog a_last(*client_a, "00000000000000c3", "instance-a", brief);
+    ASSERT_TRUE(renew(a_last).held);
     RoomLog b(*client_b, "00000000000000c3", "instance-b", lasting);
     bool held = false;
     loop.run_until(
