@@ -16,7 +16,7 @@ if holder == ARGV[1] then redis.call('PEXPIRE', KEYS[1], ARGV[2]) end
 return {holder or '', 0}
 )";
 
-// KEYS: lease, log. ARGV: instance, lease ms, keep ms.
+// KEYS: lease (or a seat), log. ARGV: instance, lease ms, keep ms.
 constexpr const char* kRenew = R"(
 local holder = redis.call('GET', KEYS[1])
 if holder == ARGV[1] then
@@ -26,7 +26,7 @@ end
 return {holder or '', 0}
 )";
 
-// KEYS: lease. ARGV: instance.
+// KEYS: lease (or a seat). ARGV: instance.
 constexpr const char* kRelease = R"(
 local holder = redis.call('GET', KEYS[1])
 if holder == ARGV[1] then
@@ -34,6 +34,12 @@ if holder == ARGV[1] then
   return {'', 0}
 end
 return {holder or '', 0}
+)";
+
+// KEYS: seat. ARGV: instance, lease ms.
+constexpr const char* kHold = R"(
+redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
+return {ARGV[1], 0}
 )";
 
 // KEYS: lease, log. ARGV: instance, event number, event text, keep ms.
@@ -85,7 +91,9 @@ std::int64_t number_of_id(std::string_view id) {
 RoomLog::RoomLog(RedisClient& redis, std::string room, std::string instance, RoomLogOptions options)
     : redis_(redis), instance_(std::move(instance)), options_(std::move(options)),
       log_key_(options_.prefix + "room:" + room + ":log"),
-      lease_key_(options_.prefix + "room:" + room + ":lease") {}
+      lease_key_(options_.prefix + "room:" + room + ":lease"),
+      seat_keys_{options_.prefix + "room:" + room + ":seat:1",
+                 options_.prefix + "room:" + room + ":seat:2"} {}
 
 namespace {
 
@@ -120,6 +128,38 @@ void RoomLog::renew_lease(std::function<void(LeaseResult)> done) {
 void RoomLog::release_lease(std::function<void(LeaseResult)> done) {
     redis_.command({"EVAL", kRelease, "1", lease_key_, instance_},
                    lease_answer(instance_, std::move(done)));
+}
+
+void RoomLog::hold_seat(int player, std::function<void(LeaseResult)> done) {
+    redis_.command(
+        {"EVAL", kHold, "1", seat_keys_[player == 2 ? 1 : 0], instance_, ms(options_.lease)},
+        lease_answer(instance_, std::move(done)));
+}
+
+void RoomLog::renew_seat(int player, std::function<void(LeaseResult)> done) {
+    redis_.command({"EVAL", kRenew, "2", seat_keys_[player == 2 ? 1 : 0], log_key_, instance_,
+                    ms(options_.lease), ms(options_.keep)},
+                   lease_answer(instance_, std::move(done)));
+}
+
+void RoomLog::release_seat(int player, std::function<void(LeaseResult)> done) {
+    redis_.command({"EVAL", kRelease, "1", seat_keys_[player == 2 ? 1 : 0], instance_},
+                   lease_answer(instance_, std::move(done)));
+}
+
+void RoomLog::seat_holders(
+    std::function<void(std::array<std::string, 2>, std::string error)> done) {
+    redis_.command({"MGET", seat_keys_[0], seat_keys_[1]}, [done = std::move(done)](RedisResult r) {
+        std::array<std::string, 2> holders;
+        if (!r.ok()) {
+            done(holders, failure(r));
+        } else if (!r.reply.is_array() || r.reply.elements.size() != 2) {
+            done(holders, "seats read as " + describe(r.reply));
+        } else {
+            holders = {r.reply.elements[0].text, r.reply.elements[1].text};
+            done(holders, {});
+        }
+    });
 }
 
 void RoomLog::append(const RoomEvent& event, std::function<void(AppendResult)> done) {

@@ -9,6 +9,7 @@
 #include "server/rooms/room_event.h"
 #include "server/store/redis_client.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,17 @@ public:
     // Gives the lease up when this instance holds it.
     void release_lease(std::function<void(LeaseResult)> done);
 
+    // A seat's connection: the instance holding it says so in the seat's key, which lasts as
+    // long as a lease and is renewed alike; the holder marks lost a seat whose key is gone
+    // while the log says it is connected. Holding takes the key from any other instance (the
+    // player's newest connection wins); renewing and releasing only while this instance has
+    // it.
+    void hold_seat(int player, std::function<void(LeaseResult)> done);
+    void renew_seat(int player, std::function<void(LeaseResult)> done);
+    void release_seat(int player, std::function<void(LeaseResult)> done);
+    // Who holds each seat's connection (empty: nobody).
+    void seat_holders(std::function<void(std::array<std::string, 2>, std::string error)> done);
+
     // Writes the event (its number must be the log's newest + 1) under the lease.
     void append(const RoomEvent& event, std::function<void(AppendResult)> done);
     // The events after event number `after`, in order (at most `count`, 0: all).
@@ -80,6 +92,7 @@ private:
     RoomLogOptions options_;
     std::string log_key_;
     std::string lease_key_;
+    std::array<std::string, 2> seat_keys_;
 };
 
 } // namespace tessarin::server::store

@@ -90,6 +90,44 @@ TEST_F(RoomLogTest, TheLeaseIsOneInstancesAtATime) {
     EXPECT_EQ(take(a).holder, "instance-b");
 }
 
+TEST_F(RoomLogTest, ASeatIsHeldByTheInstanceWithThePlayersNewestConnection) {
+    RoomLog a(*client_a, "00000000000000a2", "instance-a", lasting);
+    RoomLog b(*client_b, "00000000000000a2", "instance-b", lasting);
+    const auto holders = [&] {
+        return loop.await<std::array<std::string, 2>>(
+            [&](auto done) {
+                a.seat_holders([done](std::array<std::string, 2> h, const std::string& error) {
+                    EXPECT_TRUE(error.empty()) << error;
+                    done(std::move(h));
+                });
+            },
+            "the seats read");
+    };
+    const auto seat = [&](auto call, RoomLog& log, int player) {
+        return loop.await<LeaseResult>([&](auto done) { (log.*call)(player, done); },
+                                       "a seat held, renewed or released");
+    };
+    EXPECT_EQ(holders(), (std::array<std::string, 2>{"", ""}));
+    EXPECT_TRUE(seat(&RoomLog::hold_seat, a, 1).held);
+    EXPECT_TRUE(seat(&RoomLog::hold_seat, a, 2).held);
+    EXPECT_EQ(holders(), (std::array<std::string, 2>{"instance-a", "instance-a"}));
+
+    // Player 1 resumes on B: B has the seat, and A, whose old connection is going, neither
+    // renews nor releases it.
+    EXPECT_TRUE(seat(&RoomLog::hold_seat, b, 1).held);
+    EXPECT_FALSE(seat(&RoomLog::renew_seat, a, 1).held);
+    EXPECT_FALSE(seat(&RoomLog::release_seat, a, 1).held);
+    EXPECT_EQ(holders(), (std::array<std::string, 2>{"instance-b", "instance-a"}));
+    EXPECT_TRUE(seat(&RoomLog::renew_seat, b, 1).held);
+    const std::int64_t left =
+        loop.call(*client_a, {"PTTL", "tessarin:room:00000000000000a2:seat:1"}).reply.integer;
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, std::chrono::milliseconds(lasting.lease).count());
+
+    seat(&RoomLog::release_seat, a, 2);
+    EXPECT_EQ(holders(), (std::array<std::string, 2>{"instance-b", ""}));
+}
+
 TEST_F(RoomLogTest, OnlyTheHolderWritesAndEachEventOnceAndInOrder) {
     rules::SeededRandom deals{8};
     std::vector<RoomEvent> events;
