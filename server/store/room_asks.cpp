@@ -75,6 +75,53 @@ std::optional<RoomAsk> ask_of(const Reply& entry) {
 
 } // namespace
 
+std::optional<RoomRequest> request_of(const RoomAsk& ask, Millis at) {
+    RoomRequest r;
+    r.player = ask.player;
+    r.at = at;
+    r.from = ask.from;
+    r.id = ask.request;
+    if (ask.lost) {
+        r.kind = RoomRequest::Kind::lost;
+        return r;
+    }
+    if (const auto* m = std::get_if<online::MoveRequest>(&ask.message)) {
+        r.kind = RoomRequest::Kind::move;
+        r.move = *m;
+    } else if (const auto* n = std::get_if<online::SetName>(&ask.message)) {
+        r.kind = RoomRequest::Kind::name;
+        r.name = n->name;
+    } else if (std::holds_alternative<online::Leave>(ask.message)) {
+        r.kind = RoomRequest::Kind::leave;
+    } else if (std::holds_alternative<online::Join>(ask.message) && ask.player == 2) {
+        r.kind = RoomRequest::Kind::join;
+    } else if (std::holds_alternative<online::Resume>(ask.message)) {
+        r.kind = RoomRequest::Kind::resume;
+    } else {
+        return std::nullopt;
+    }
+    return r;
+}
+
+RoomAnswer answer_of(const std::string& room, const Decision& d, std::int64_t events) {
+    RoomAnswer a{room, d.request.id, events, {}};
+    const bool seating =
+        d.request.kind == RoomRequest::Kind::join || d.request.kind == RoomRequest::Kind::resume;
+    if (seating && !d.accepted) {
+        a.messages.push_back(online::Error{d.request.kind == RoomRequest::Kind::join
+                                               ? online::ErrorCode::room_full
+                                               : online::ErrorCode::no_room,
+                                           online::kProtocolVersion});
+    } else if (d.events.empty()) {
+        for (const Outgoing& o : d.answer) {
+            if (o.player == d.request.player) {
+                a.messages.push_back(o.message);
+            }
+        }
+    }
+    return a;
+}
+
 std::string answer_text(const RoomAnswer& a) {
     std::string text =
         "room=" + a.room + " q=" + std::to_string(a.request) + " e=" + std::to_string(a.events);

@@ -8,6 +8,7 @@
 // Every callback is called exactly once (as RedisClient's).
 
 #include "online/protocol/messages.h"
+#include "server/rooms/room_authority.h"
 #include "server/store/redis_client.h"
 
 #include <chrono>
@@ -40,6 +41,15 @@ struct RoomAnswer {
     std::vector<online::Message> messages;
     bool operator==(const RoomAnswer&) const = default;
 };
+
+// The request an ask is, as the holder carries it out at `at`: a move, name, leave, join or
+// resume of the player's message, or the seat's connection lost; nothing for other messages
+// (sync, hello, ping: answered where the player is).
+std::optional<RoomRequest> request_of(const RoomAsk& ask, Millis at);
+// The answer to a decided request, the room then at event `events`: done (its events are in
+// the log up to there), or what it sent its player alone (a refused move's reason and the full
+// state), or the error for a join or resume that took no seat (room_full, no_room).
+RoomAnswer answer_of(const std::string& room, const Decision& decision, std::int64_t events);
 
 // "room=<room> q=<request> e=<events>", then each message's text after "; ".
 std::string answer_text(const RoomAnswer& answer);

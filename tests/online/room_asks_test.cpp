@@ -43,6 +43,70 @@ TEST(RoomAnswerText, ReadsBackAsWrittenAndRefusesOtherLines) {
     }
 }
 
+// What the holder makes of the asks of other instances, and what it answers.
+TEST(RoomAskRequests, EachAskIsItsRequestAndEachDecisionItsAnswer) {
+    const auto ask = [](int player, online::Message m, bool lost = false) {
+        RoomAsk a;
+        a.from = "instance-b";
+        a.request = 7;
+        a.player = player;
+        a.lost = lost;
+        a.message = std::move(m);
+        return a;
+    };
+    using Kind = RoomRequest::Kind;
+    const struct {
+        RoomAsk ask;
+        std::optional<Kind> kind;
+    } cases[] = {
+        {ask(1, online::MoveRequest{4, Move::left}), Kind::move},
+        {ask(2, online::SetName{"Bea"}), Kind::name},
+        {ask(1, online::Leave{}), Kind::leave},
+        {ask(2, online::Join{"TOKENfirst0000000000aa", {}}), Kind::join},
+        {ask(1, online::Join{"TOKENfirst0000000000aa", {}}), std::nullopt}, // seat 1 is taken
+        {ask(1, online::Resume{"RESUMEfirst1000000000a"}), Kind::resume},
+        {ask(2, online::Leave{}, true), Kind::lost},
+        {ask(2, online::SyncRequest{}), std::nullopt},
+        {ask(2, online::Ping{3}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto r = request_of(c.ask, Millis{900});
+        ASSERT_EQ(r.has_value(), c.kind.has_value()) << online::encode(c.ask.message);
+        if (r) {
+            EXPECT_EQ(r->kind, *c.kind);
+            EXPECT_EQ(r->player, c.ask.player);
+            EXPECT_EQ(r->at, Millis{900}) << "the holder's time, not the asker's";
+            EXPECT_EQ(r->from, "instance-b");
+            EXPECT_EQ(r->id, 7);
+        }
+    }
+    EXPECT_EQ(request_of(ask(1, online::MoveRequest{4, Move::left}), Millis{0})->move,
+              (online::MoveRequest{4, Move::left}));
+    EXPECT_EQ(request_of(ask(2, online::SetName{"Bea"}), Millis{0})->name, "Bea");
+
+    // Answers: done with events; a refusal's messages to its player alone; a seat not taken.
+    Decision moved;
+    moved.request = *request_of(ask(1, online::MoveRequest{4, Move::left}), Millis{0});
+    moved.events.resize(1);
+    moved.accepted = true;
+    EXPECT_EQ(answer_of("r", moved, 12), (RoomAnswer{"r", 7, 12, {}}));
+    Decision refused;
+    refused.request = moved.request;
+    const online::Refused why{4, online::Refusal::stale};
+    refused.answer = {{1, why}, {2, online::Pong{1}}};
+    EXPECT_EQ(answer_of("r", refused, 11), (RoomAnswer{"r", 7, 11, {why}}));
+    Decision full;
+    full.request = *request_of(ask(2, online::Join{"TOKENfirst0000000000aa", {}}), Millis{0});
+    EXPECT_EQ(answer_of("r", full, 11).messages,
+              (std::vector<online::Message>{
+                  online::Error{online::ErrorCode::room_full, online::kProtocolVersion}}));
+    Decision gone;
+    gone.request = *request_of(ask(1, online::Resume{"RESUMEfirst1000000000a"}), Millis{0});
+    EXPECT_EQ(answer_of("r", gone, 11).messages,
+              (std::vector<online::Message>{
+                  online::Error{online::ErrorCode::no_room, online::kProtocolVersion}}));
+}
+
 class RoomAsksTest : public ::testing::Test {
 protected:
     RedisResult add(RoomAsks& asks, const RoomAsk& ask) {
