@@ -1,0 +1,191 @@
+// One shared room at two instances (server/store/room_host.h) in one test process, against a
+// real redis-server on 127.0.0.1 that the test starts: instance A opens the room and holds its
+// lease; the friend joins at instance B, whose requests go to A and whose answers and events
+// come back through Redis; a refused move of B's player is answered to that player alone;
+// then A dies, its lease lapses, B takes it over with the same room and carries its player's
+// move out itself.
+
+#include "online/protocol/game_text.h"
+#include "server/store/log_follower.h"
+#include "server/store/room_host.h"
+#include "tests/online/support/redis_loop.h"
+#include "tests/online/support/redis_process.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessarin::server::store {
+namespace {
+
+using namespace std::chrono_literals;
+using online::Move;
+using online::MoveRequest;
+using online::RoomPhase;
+using online::testing::RedisProcess;
+
+const std::string kRoom = "00000000000000a9";
+
+class RoomHostTest : public ::testing::Test {
+protected:
+    HostClocks clocks() {
+        return {[this] { return wall; },
+                [] {
+                    return std::chrono::duration_cast<Millis>(
+                        std::chrono::steady_clock::now().time_since_epoch());
+                }};
+    }
+    RoomAsk ask(const std::string& from, std::int64_t id, int player, online::Message m) {
+        RoomAsk a;
+        a.from = from;
+        a.request = id;
+        a.player = player;
+        a.message = std::move(m);
+        return a;
+    }
+    // A request carried out, its answer awaited.
+    RoomAnswer carry(RoomHost& host, RoomAsk a, bool nudge_a = false) {
+        bool done = false;
+        RoomAnswer answer;
+        host.request(std::move(a), [&](const RoomAnswer& r) {
+            answer = r;
+            done = true;
+        });
+        if (nudge_a) {
+            // The holder is told of new requests (in the server: as it reads the asks).
+            loop.run_until(
+                [&] {
+                    return loop.call(*b_commands, {"XLEN", "tessarin:room:" + kRoom + ":asks"})
+                                   .reply.integer > 0 ||
+                           done;
+                },
+                "the request to reach the asks");
+            host_a->poll_asks();
+        }
+        loop.run_until([&] { return done; }, "a request carried out");
+        return answer;
+    }
+    // Messages for one player among those an instance delivered.
+    static std::vector<online::Message> to(int player, const Outbox& out) {
+        std::vector<online::Message> got;
+        for (const Outgoing& o : out) {
+            if (o.player == player) {
+                got.push_back(o.message);
+            }
+        }
+        return got;
+    }
+
+    RedisProcess redis;
+    online::testing::RedisLoop loop;
+    std::unique_ptr<RedisClient> a_commands = loop.ready_client(redis.url());
+    std::unique_ptr<RedisClient> b_commands = loop.ready_client(redis.url());
+    std::unique_ptr<RedisClient> b_reader = loop.ready_client(redis.url());
+    Millis wall{1'700'000'000'000};
+    rules::SeededRandom a_deals{31};
+    rules::SeededRandom b_deals{32};
+    Outbox at_a; // what each instance delivered
+    Outbox at_b;
+    std::unique_ptr<RoomHost> host_a = std::make_unique<RoomHost>(
+        *a_commands, kRoom, "instance-a", a_deals, clocks(),
+        [this](const Outbox& out) { at_a.insert(at_a.end(), out.begin(), out.end()); });
+    RoomHost host_b{*b_commands,
+                    kRoom,
+                    "instance-b",
+                    b_deals,
+                    clocks(),
+                    [this](const Outbox& out) { at_b.insert(at_b.end(), out.begin(), out.end()); }};
+};
+
+TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenTheHolderDies) {
+    // B hears its answers and follows the room's log.
+    RedisSubscriber answers(loop.io, parse_redis_url(redis.url()).url);
+    answers.on_message([&](const RedisMessage& m) {
+        const auto answer = parse_answer(m.payload);
+        ASSERT_TRUE(answer.has_value()) << m.payload;
+        host_b.on_answer(*answer);
+    });
+    bool subscribed = false;
+    answers.connect([](RedisResult) {});
+    answers.subscribe({RoomAsks::channel("instance-b")},
+                      [&](RedisResult r) { subscribed = r.ok(); });
+    std::string follow_error;
+    LogFollower follower(
+        *b_reader, *b_commands,
+        [&](const std::string&, std::vector<RoomEvent> events) { host_b.on_events(events); },
+        [&](const std::string& why) { follow_error = why; }, "tessarin:", 10min);
+    ASSERT_TRUE(loop.run_until([&] { return subscribed; }, "B's channel"));
+
+    bool opened = false;
+    host_a->open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    EXPECT_TRUE(host_a->holds());
+    follower.follow(kRoom, 0);
+
+    // The friend joins at B: carried out by A, answered to B, the events read at B.
+    const RoomAnswer joined =
+        carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    EXPECT_TRUE(joined.messages.empty()) << "the join was refused";
+    EXPECT_EQ(host_b.room().phase(), RoomPhase::playing);
+    EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
+    const std::vector<online::Message> friend_got = to(2, at_b);
+    ASSERT_FALSE(friend_got.empty());
+    EXPECT_EQ(friend_got.back(), online::Message(online::RoomStatus{RoomPhase::playing, 0,
+                                                                    online::CloseReason::none}));
+    EXPECT_EQ(to(1, at_a), to(1, at_b)) << "the instances sent the inviter other messages";
+
+    // The inviter steps at A; the friend, not to move, is refused through A.
+    wall += 300ms;
+    const RoomAnswer stepped = carry(*host_a, ask("instance-a", 1, 1, MoveRequest{1, Move::left}));
+    EXPECT_TRUE(stepped.messages.empty());
+    ASSERT_TRUE(loop.run_until([&] { return host_b.room().number() == 1; }, "the step at B"));
+    const RoomAnswer refused =
+        carry(host_b, ask("instance-b", 2, 2, MoveRequest{2, Move::down}), true);
+    ASSERT_EQ(refused.messages.size(), 2U);
+    EXPECT_EQ(refused.messages[0], online::Message(online::Refused{2, online::Refusal::turn}));
+    EXPECT_EQ(refused.messages[1], online::Message(online::full_state(host_a->room().state(), 1)));
+
+    // The inviter takes a stone, which hands the turn to the friend.
+    std::int64_t id = 2;
+    while (host_a->room().state().feld(host_a->room().state().spalte,
+                                       host_a->room().state().zeile) == 0) {
+        wall += 300ms;
+        carry(*host_a,
+              ask("instance-a", id++, 1, MoveRequest{host_a->room().number() + 1, Move::left}));
+    }
+    wall += 300ms;
+    carry(*host_a,
+          ask("instance-a", id++, 1, MoveRequest{host_a->room().number() + 1, Move::take}));
+    ASSERT_EQ(host_a->room().state().am_zug, 2);
+    const rules::GameState last_state = host_a->room().state();
+    const std::int64_t last_events = host_a->room().events();
+
+    // A dies; its lease lapses; B, ticking, takes it and is the same room.
+    host_a.reset();
+    loop.call(*b_commands, {"PEXPIRE", "tessarin:room:" + kRoom + ":lease", "200"});
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            host_b.tick();
+            loop.run_for(50ms);
+            return host_b.holds();
+        },
+        "B to take the lapsed lease"));
+    ASSERT_TRUE(loop.run_until([&] { return host_b.room().events() == last_events; },
+                               "B's copy to have the whole log"));
+    EXPECT_EQ(host_b.room().state(), last_state);
+
+    // B carries its player's move out itself.
+    wall += 300ms;
+    const std::int64_t number = host_b.room().number();
+    const RoomAnswer own =
+        carry(host_b, ask("instance-b", 3, 2, MoveRequest{number + 1, Move::down}));
+    EXPECT_TRUE(own.messages.empty());
+    EXPECT_EQ(host_b.room().number(), number + 1);
+    EXPECT_EQ(own.events, last_events + 1);
+    EXPECT_TRUE(follow_error.empty()) << follow_error;
+}
+
+} // namespace
+} // namespace tessarin::server::store
