@@ -1,9 +1,10 @@
 // One shared room at two instances (server/store/room_host.h) in one test process, against a
-// real redis-server on 127.0.0.1 that the test starts: instance A opens the room and holds its
-// lease; the friend joins at instance B, whose requests go to A and whose answers and events
-// come back through Redis; a refused move of B's player is answered to that player alone;
-// then A dies, its lease lapses, B takes it over with the same room and carries its player's
-// move out itself.
+// real redis-server on 127.0.0.1 that each test starts: instance A opens the room and holds
+// its lease; the friend joins at instance B, whose requests go to A and whose answers and
+// events come back through Redis; a refused move of B's player is answered to that player
+// alone; A dies, its lease lapses, and B takes it over with the same room and carries its
+// player's move out itself. And a holder whose lease ran out unawares has its player's move
+// carried out by the new holder, never by itself.
 
 #include "online/protocol/game_text.h"
 #include "server/store/log_follower.h"
@@ -78,11 +79,41 @@ protected:
         return got;
     }
 
+    // An instance's channel and log reading, for one host: its answers heard and its room's
+    // log followed.
+    struct Wiring {
+        std::unique_ptr<RedisClient> reader;
+        std::unique_ptr<RedisSubscriber> answers;
+        std::unique_ptr<LogFollower> follower;
+        std::string error;
+    };
+    std::unique_ptr<Wiring> wire(RoomHost& host, const std::string& instance,
+                                 RedisClient& commands) {
+        auto w = std::make_unique<Wiring>();
+        w->reader = loop.ready_client(redis.url());
+        w->answers = std::make_unique<RedisSubscriber>(loop.io, parse_redis_url(redis.url()).url);
+        w->answers->on_message([&host](const RedisMessage& m) {
+            const auto answer = parse_answer(m.payload);
+            ASSERT_TRUE(answer.has_value()) << m.payload;
+            host.on_answer(*answer);
+        });
+        bool subscribed = false;
+        w->answers->connect([](RedisResult) {});
+        w->answers->subscribe({RoomAsks::channel(instance)},
+                              [&](RedisResult r) { subscribed = r.ok(); });
+        Wiring* raw = w.get();
+        w->follower = std::make_unique<LogFollower>(
+            *w->reader, commands,
+            [&host](const std::string&, std::vector<RoomEvent> events) { host.on_events(events); },
+            [raw](const std::string& why) { raw->error = why; }, "tessarin:", 10min);
+        loop.run_until([&] { return subscribed; }, instance + "'s channel");
+        return w;
+    }
+
     RedisProcess redis;
     online::testing::RedisLoop loop;
     std::unique_ptr<RedisClient> a_commands = loop.ready_client(redis.url());
     std::unique_ptr<RedisClient> b_commands = loop.ready_client(redis.url());
-    std::unique_ptr<RedisClient> b_reader = loop.ready_client(redis.url());
     Millis wall{1'700'000'000'000};
     rules::SeededRandom a_deals{31};
     rules::SeededRandom b_deals{32};
@@ -101,28 +132,12 @@ protected:
 
 TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenTheHolderDies) {
     // B hears its answers and follows the room's log.
-    RedisSubscriber answers(loop.io, parse_redis_url(redis.url()).url);
-    answers.on_message([&](const RedisMessage& m) {
-        const auto answer = parse_answer(m.payload);
-        ASSERT_TRUE(answer.has_value()) << m.payload;
-        host_b.on_answer(*answer);
-    });
-    bool subscribed = false;
-    answers.connect([](RedisResult) {});
-    answers.subscribe({RoomAsks::channel("instance-b")},
-                      [&](RedisResult r) { subscribed = r.ok(); });
-    std::string follow_error;
-    LogFollower follower(
-        *b_reader, *b_commands,
-        [&](const std::string&, std::vector<RoomEvent> events) { host_b.on_events(events); },
-        [&](const std::string& why) { follow_error = why; }, "tessarin:", 10min);
-    ASSERT_TRUE(loop.run_until([&] { return subscribed; }, "B's channel"));
-
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
     bool opened = false;
     host_a->open([&](bool ok) { opened = ok; });
     ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
     EXPECT_TRUE(host_a->holds());
-    follower.follow(kRoom, 0);
+    wiring_b->follower->follow(kRoom, 0);
 
     // The friend joins at B: carried out by A, answered to B, the events read at B.
     const RoomAnswer joined =
@@ -177,6 +192,7 @@ TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenThe
     EXPECT_EQ(host_b.room().state(), last_state);
 
     // B carries its player's move out itself.
+
     wall += 300ms;
     const std::int64_t number = host_b.room().number();
     const RoomAnswer own =
@@ -184,7 +200,57 @@ TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenThe
     EXPECT_TRUE(own.messages.empty());
     EXPECT_EQ(host_b.room().number(), number + 1);
     EXPECT_EQ(own.events, last_events + 1);
-    EXPECT_TRUE(follow_error.empty()) << follow_error;
+    EXPECT_TRUE(wiring_b->error.empty()) << wiring_b->error;
+}
+
+// A holder whose lease ran out unawares (its clock still counts it holder) cannot write: the
+// log refuses its player's move, and the request goes to the instance that holds the lease
+// now, whose answer and events reach the old holder's player.
+TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) {
+    const auto wiring_a = wire(*host_a, "instance-a", *a_commands);
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    bool opened = false;
+    host_a->open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    wiring_a->follower->follow(kRoom, 0);
+    wiring_b->follower->follow(kRoom, 0);
+    carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    ASSERT_EQ(host_a->room().phase(), RoomPhase::playing);
+
+    // The lease lapses in Redis (A stalled past it) and B takes it; A does not know yet.
+    loop.call(*b_commands, {"PEXPIRE", "tessarin:room:" + kRoom + ":lease", "100"});
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            host_b.tick();
+            loop.run_for(50ms);
+            return host_b.holds();
+        },
+        "B to take the lapsed lease"));
+    ASSERT_TRUE(host_a->holds()) << "A's clock counted the lease lost already";
+
+    wall += 300ms;
+    bool done = false;
+    RoomAnswer answer;
+    host_a->request(ask("instance-a", 1, 1, MoveRequest{1, Move::left}), [&](const RoomAnswer& r) {
+        answer = r;
+        done = true;
+    });
+    // B is told of the request (in the server: as it reads the asks) once A has forwarded it.
+    loop.run_until(
+        [&] {
+            return loop.call(*b_commands, {"XLEN", "tessarin:room:" + kRoom + ":asks"})
+                       .reply.integer > 0;
+        },
+        "A's request to reach the asks");
+    EXPECT_FALSE(host_a->holds()) << "A still counts itself holder after the log refused it";
+    host_b.poll_asks();
+    ASSERT_TRUE(loop.run_until([&] { return done; }, "A's request carried out by B"));
+    EXPECT_TRUE(answer.messages.empty());
+    EXPECT_EQ(host_a->room().number(), 1);
+    EXPECT_EQ(host_b.room().number(), 1);
+    EXPECT_EQ(host_a->room().state(), host_b.room().state());
+    EXPECT_TRUE(wiring_a->error.empty() && wiring_b->error.empty())
+        << wiring_a->error << wiring_b->error;
 }
 
 } // namespace
