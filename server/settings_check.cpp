@@ -36,6 +36,11 @@ std::string describe_settings(const ServerOptions& options) {
     text += "max-per-address = " + std::to_string(options.max_per_address) + "\n";
     text +=
         options.redis ? "redis = " + without_password(*options.redis) + "\n" : "# redis: none\n";
+    std::string proxies;
+    for (const std::string& proxy : options.trusted_proxies) {
+        proxies += (proxies.empty() ? "" : ",") + proxy;
+    }
+    text += proxies.empty() ? "# trusted-proxy: none\n" : "trusted-proxy = " + proxies + "\n";
     return text;
 }
 

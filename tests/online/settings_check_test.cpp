@@ -57,16 +57,19 @@ TEST(SettingsCheck, ShowsTheSettingsAsAFileWouldGiveThem) {
     EXPECT_EQ(describe_settings(options), "listen = 127.0.0.1:8625\n"
                                           "# site: none, rooms only\n"
                                           "max-per-address = 32\n"
-                                          "# redis: none\n");
+                                          "# redis: none\n"
+                                          "# trusted-proxy: none\n");
     options.address = "::";
     options.port = 9000;
     options.site = "/srv/tessarin site";
     options.max_per_address = 0;
     options.redis = "redis://tessarin:s3cret@10.0.0.5:6379/1";
+    options.trusted_proxies = {"127.0.0.1", "::1"};
     EXPECT_EQ(describe_settings(options), "listen = [::]:9000\n"
                                           "site = /srv/tessarin site\n"
                                           "max-per-address = 0\n"
-                                          "redis = redis://tessarin:***@10.0.0.5:6379/1\n");
+                                          "redis = redis://tessarin:***@10.0.0.5:6379/1\n"
+                                          "trusted-proxy = 127.0.0.1,::1\n");
 }
 
 TEST(SettingsCheck, RedisPasswordsAreHidden) {
