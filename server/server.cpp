@@ -518,8 +518,7 @@ private:
         slot_.reset();
         peer_ = client + " via " + proxy_peer_;
         if (!hub_.open_connection(client)) {
-            hub_.log() << "tessarin-server: refused " << peer_ << ": too many connections from "
-                       << client << std::endl;
+            hub_.log().warning() << "refused " << peer_ << ": too many connections from " << client;
             plain(parser_->release(), http::status::service_unavailable,
                   "Too many connections from your address.\n", false);
             return false;
