@@ -170,9 +170,10 @@ TEST_F(ServerPackage, UnitStartsTheProgramWithItsSettingsUnderHardening) {
     const std::string text = read_file(files() / kUnit);
     const auto service = unit_lines(text, "[Service]");
     const std::pair<const char*, const char*> required[] = {
-        {"ExecStart", "/usr/sbin/tessarin-server --config /etc/tessarin/server.conf"},
-        {"ExecStartPre",
-         "/usr/sbin/tessarin-server --check-config --config /etc/tessarin/server.conf"},
+        // The settings reach the service as a credential: the file may be root's alone.
+        {"LoadCredential", "server.conf:/etc/tessarin/server.conf"},
+        {"ExecStart", "/usr/sbin/tessarin-server --config %d/server.conf"},
+        {"ExecStartPre", "/usr/sbin/tessarin-server --check-config --config %d/server.conf"},
         {"DynamicUser", "yes"},
         {"NoNewPrivileges", "yes"},
         {"ProtectSystem", "strict"},
@@ -290,7 +291,8 @@ TEST_F(ServerPackage, ShippedSettingsPassTheCheck) {
     EXPECT_EQ(out, "listen = 127.0.0.1:8625\n"
                    "# site: none, rooms only\n"
                    "max-per-address = 32\n"
-                   "# redis: none\n");
+                   "# redis: none\n"
+                   "# trusted-proxy: none\n");
 }
 
 // A client of one connection to 127.0.0.1:port that reads with a deadline.
