@@ -62,14 +62,14 @@ std::string bad_scale(const std::string& value) {
 }
 
 std::string bad_server(const std::string& value) {
-    return "invalid server '" + value + "': give an IP address and a port, like " +
-           std::string(kDefaultServer) + kHint;
+    return "invalid server '" + value + "': give HOST:PORT, like " + std::string(kDefaultServer) +
+           ", or wss://HOST[:PORT] for a server behind TLS" + kHint;
 }
 
 std::string bad_invite(const std::string& value) {
     return "invalid invite '" + value +
-           "': give the link you were sent (http://HOST:PORT/#join=...) or the six-character "
-           "code" +
+           "': give the link you were sent (https://HOST/#join=... or http://HOST:PORT/#join=...) "
+           "or the six-character code" +
            kHint;
 }
 
@@ -143,8 +143,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (is_option(arg, "--online")) {
             online = true;
             server = value_of(args, i, "--online", true);
-            if (server && !parse_server(*server)) {
-                return error(bad_server(*server));
+            if (server) {
+                const auto address = parse_server(*server);
+                if (!address) {
+                    return error(bad_server(*server));
+                }
+                server = address->text(); // written one way: ws://HOST:80 as HOST:80
             }
         } else if (is_option(arg, "--join")) {
             join = value_of(args, i, "--join", false);
@@ -191,12 +195,14 @@ std::string help_text() {
            "                 ahead) or series (greedy at level 1, stronger every level up)\n"
            "  --online [SERVER]\n"
            "                 play online with a friend on another machine: asks the\n"
-           "                 tessarin-server at SERVER (an IP address and port, default\n"
-           "                 127.0.0.1:8625) for a game and shows the invite (a link and\n"
-           "                 a code) to send your friend\n"
+           "                 tessarin-server at SERVER (HOST:PORT, default 127.0.0.1:8625,\n"
+           "                 or wss://HOST[:PORT] for one behind TLS, port 443 by default)\n"
+           "                 for a game and shows the invite (a link and a code) to send\n"
+           "                 your friend\n"
            "  --join INVITE  join your friend's online game: INVITE is the link you were\n"
-           "                 sent (http://HOST:PORT/#join=...), or the six-character code,\n"
-           "                 which asks the default server or the one of --online SERVER\n"
+           "                 sent (https://HOST/#join=... or http://HOST:PORT/#join=...),\n"
+           "                 or the six-character code, which asks the default server or\n"
+           "                 the one of --online SERVER\n"
            "  --help, -h     show this text and end\n"
            "  --version      show the version and end\n";
 }

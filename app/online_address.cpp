@@ -62,77 +62,91 @@ bool ipv6(std::string_view text) {
     return true;
 }
 
-} // namespace
-
-std::string ServerAddress::text() const {
-    const bool v6 = host.find(':') != std::string::npos;
-    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+// A server's name: letters, digits, '-' and '.', not beginning with '.' or '-', no empty part;
+// digits and dots alone must make an IPv4 address.
+bool host_name(std::string_view text) {
+    if (text.empty() || text.size() > 253 || text.front() == '.' || text.front() == '-' ||
+        text.find("..") != std::string_view::npos) {
+        return false;
+    }
+    bool letters = false;
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') {
+            return false;
+        }
+        letters = letters || !(std::isdigit(static_cast<unsigned char>(c)) || c == '.');
+    }
+    return letters || ipv4(text);
 }
 
-std::optional<ServerAddress> parse_server(std::string_view text) {
+// HOST[:PORT] with HOST a name, an IPv4 address or [IPv6]; without a port `default_port`, or
+// nothing when that is 0.
+std::optional<ServerAddress> authority(std::string_view text, std::uint16_t default_port) {
     std::string_view host;
-    std::string_view port;
+    std::string_view rest;
     if (!text.empty() && text[0] == '[') {
         const std::size_t close = text.find(']');
-        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+        if (close == std::string_view::npos) {
             return std::nullopt;
         }
         host = text.substr(1, close - 1);
-        port = text.substr(close + 2);
+        rest = text.substr(close + 1);
         if (!ipv6(host)) {
             return std::nullopt;
         }
     } else {
         const std::size_t colon = text.rfind(':');
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
         host = text.substr(0, colon);
-        port = text.substr(colon + 1);
-        if (!ipv4(host)) {
+        rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
+        if (!host_name(host)) {
             return std::nullopt;
         }
     }
-    const auto number = port_of(port);
-    if (!number) {
-        return std::nullopt;
-    }
-    return ServerAddress{std::string(host), *number};
-}
-
-std::optional<ServerAddress> parse_site_server(std::string_view text) {
-    if (auto address = parse_server(text)) {
-        return address;
-    }
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view host = text.substr(0, colon);
-    const auto port = port_of(text.substr(colon + 1));
-    if (!port || host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-' ||
-        host.find("..") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    for (const char c : host) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') {
-            return std::nullopt;
+    std::optional<std::uint16_t> port;
+    if (rest.empty()) {
+        if (default_port != 0) {
+            port = default_port;
         }
+    } else if (rest[0] == ':') {
+        port = port_of(rest.substr(1));
+    }
+    if (!port) {
+        return std::nullopt;
     }
     return ServerAddress{std::string(host), *port};
 }
 
-std::optional<Invite> parse_invite(std::string_view text) {
-    constexpr std::string_view scheme = "http://";
-    if (text.substr(0, scheme.size()) == scheme) {
-        text.remove_prefix(scheme.size());
-        const std::size_t end = text.find_first_of("/#");
-        std::string authority(text.substr(0, end));
-        if (authority.find(':') == std::string::npos ||
-            (authority[0] == '[' && authority.back() == ']')) {
-            authority += ":80";
+} // namespace
+
+std::string ServerAddress::text() const {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (secure ? "wss://" : "") + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::optional<ServerAddress> parse_server(std::string_view text) {
+    bool secure = false;
+    std::uint16_t default_port = 0;
+    if (text.starts_with("wss://") || text.starts_with("ws://")) {
+        secure = text.starts_with("wss://");
+        default_port = secure ? 443 : 80;
+        text.remove_prefix(secure ? 6 : 5);
+        if (!text.empty() && text.back() == '/') {
+            text.remove_suffix(1);
         }
-        auto server = parse_server(authority);
+    }
+    auto server = authority(text, default_port);
+    if (server) {
+        server->secure = secure;
+    }
+    return server;
+}
+
+std::optional<Invite> parse_invite(std::string_view text) {
+    if (text.starts_with("https://") || text.starts_with("http://")) {
+        const bool secure = text.starts_with("https://");
+        text.remove_prefix(secure ? 8 : 7);
+        const std::size_t end = text.find_first_of("/#");
+        auto server = authority(text.substr(0, end), secure ? 443 : 80);
         constexpr std::string_view key = "#join=";
         const std::size_t at = text.find(key);
         if (!server || at == std::string_view::npos || at < end) {
@@ -142,6 +156,7 @@ std::optional<Invite> parse_invite(std::string_view text) {
         if (!online::valid_token(token)) {
             return std::nullopt;
         }
+        server->secure = secure;
         return Invite{server, std::string(token), {}};
     }
     // A short code as read aloud: small letters count as capitals.
@@ -156,7 +171,13 @@ std::optional<Invite> parse_invite(std::string_view text) {
 }
 
 std::string invite_link(const ServerAddress& server, const std::string& token) {
-    return "http://" + server.text() + "/#join=" + token;
+    // The link a browser opens: https for a server behind TLS, and no port where it is the
+    // scheme's own.
+    const bool v6 = server.host.find(':') != std::string::npos;
+    const std::string host = v6 ? "[" + server.host + "]" : server.host;
+    const bool usual_port = server.port == (server.secure ? 443 : 80);
+    return (server.secure ? "https://" : "http://") + host +
+           (usual_port ? "" : ":" + std::to_string(server.port)) + "/#join=" + token;
 }
 
 } // namespace tessarin::app

@@ -13,7 +13,7 @@ namespace tessarin::app {
 struct OnlineRequest {
     enum class Kind { create, join };
     Kind kind = Kind::create;
-    std::string server; // tessarin-server as host:port (ws://host:port/)
+    std::string server; // tessarin-server as parse_server reads it: host:port or wss://host:port
     std::string invite; // for join: the invite link or the short code as given
 };
 

@@ -79,7 +79,10 @@ public:
     OnlineScreen(const OnlineRequest& request, platform::Application& application,
                  platform::FontCache& fonts, game::TForm1& screen)
         : application_(application), screen_(screen), server_(server_of(request)),
-          session_(online::connection_maker(server_.host, server_.port), join_of(request), now()),
+          session_(online::connection_maker(server_.host, server_.port,
+                                            server_.secure ? online::Security::tls
+                                                           : online::Security::plain),
+                   join_of(request), now()),
           title_({50, 140, 700, 40}, "", text_style(fonts, true, 24)),
           line1_({50, 210, 700, 24}, "", text_style(fonts, false, 16)),
           line2_({50, 240, 700, 24}, "", text_style(fonts, true, 16)),
@@ -196,8 +199,8 @@ public:
 
 private:
     static ServerAddress server_of(const OnlineRequest& request) {
-        // The command line gives IP addresses only; the page its own server, by name too.
-        const auto server = parse_site_server(request.server);
+        // As the command line or the page gave it.
+        const auto server = parse_server(request.server);
         if (!server) {
             throw std::runtime_error("'" + request.server + "' is not a server's address and port");
         }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs one of them.
-#   bash scripts/fuzz.sh rules|text|pictures|messages [seconds, default 300] [more libFuzzer options]
+#   bash scripts/fuzz.sh rules|text|pictures|messages|resp|room-events [seconds, default 300] [more libFuzzer options]
 # The corpus grows in build-fuzz/corpus/<target>/; a crashing input is written to
 # build-fuzz/findings/<target>/ and the run fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-target=${1:?"usage: fuzz.sh rules|text|pictures|messages [seconds] [libFuzzer options]"}
+target=${1:?"usage: fuzz.sh rules|text|pictures|messages|resp|room-events [seconds] [libFuzzer options]"}
 seconds=${2:-300}
 shift $(($# < 2 ? $# : 2))
 
@@ -38,8 +38,18 @@ messages)
     options=(-max_len=1100)
     seeds=("$root/tests/fuzz/corpus/messages")
     ;;
+resp)
+    program=tessarin_resp_fuzz
+    options=(-max_len=4096)
+    seeds=("$root/tests/fuzz/corpus/resp")
+    ;;
+room-events)
+    program=tessarin_room_event_fuzz
+    options=(-max_len=8192)
+    seeds=("$root/tests/fuzz/corpus/room-events")
+    ;;
 *)
-    echo "unknown fuzz target '$target' (rules, text, pictures or messages)" >&2
+    echo "unknown fuzz target '$target' (rules, text, pictures, messages, resp or room-events)" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release packages from a clean clone, into release/:
 #   tessarin_<version>_<arch>.deb           the Debian package, checked with lintian
+#   tessarin-server_<version>_<arch>.deb    the server's Debian package, checked with lintian
 #   tessarin-<version>-windows-x64.zip      the Windows program (scripts/windows/build.sh)
 #   tessarin-<version>-web.zip              the browser site (scripts/web/build.sh)
 # The version is the one set in CMakeLists.txt.
@@ -21,8 +22,9 @@ cmake --build "$build" -j "$(nproc)"
 rm -rf "$out"
 mkdir -p "$out"
 cpack -G DEB -B "$build/package" --config "$build/CPackConfig.cmake" >/dev/null
-cp "$build"/package/tessarin_*.deb "$out/"
-lintian --fail-on error,warning --info "$out"/tessarin_*.deb
+cpack -G DEB -B "$build/package" --config "$build/CPackServerConfig.cmake" >/dev/null
+cp "$build"/package/tessarin_*.deb "$build"/package/tessarin-server_*.deb "$out/"
+lintian --fail-on error,warning --info "$out"/tessarin_*.deb "$out"/tessarin-server_*.deb
 unset CFLAGS CPPFLAGS CXXFLAGS LDFLAGS
 
 bash "$root/scripts/windows/build.sh"

@@ -1,14 +1,17 @@
 #pragma once
 
-// The server's command line:
-//   tessarin-server [--listen ADDR:PORT] [--site DIR] [--max-per-address N]
+// The server's settings, from the command line and a settings file:
+//   tessarin-server [--config FILE] [--check-config] [--listen ADDR:PORT] [--site DIR]
+//                   [--max-per-address N] [--redis URL] [--trusted-proxy ADDR[,ADDR...]]
 // ADDR is an IP address (no host names: nothing to resolve); PORT 0 lets the system choose,
-// and the server prints the port it got.
+// and the server prints the port it got. The settings file (settings_file.h) names the same
+// settings as the long options; what the command line gives overrides it.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessarin::server {
@@ -20,21 +23,44 @@ struct ServerOptions {
     std::uint16_t port = kDefaultPort;
     std::optional<std::filesystem::path> site; // the browser site's folder, if any
     int max_per_address = 32;                  // open connections from one address; 0: no cap
+    std::optional<std::string> redis;          // a Redis URL (redis://...); nothing uses it yet
+    // Proxies whose X-Forwarded-For names the client (client_address.h), as ip_address writes
+    // them.
+    std::vector<std::string> trusted_proxies;
 };
 
 struct ParsedOptions {
     ServerOptions options;
-    std::string error; // set when the command line is wrong; a hint for the user
+    std::string error;                 // set when the command line is wrong; a hint for the user
+    std::vector<std::string> problems; // what is wrong in the settings file, "FILE:LINE: what"
     bool help = false;
+    bool check_config = false;
 };
 
+// Reads the command line, and the settings file that --config names.
 ParsedOptions parse_options(const std::vector<std::string>& arguments);
 
+// Whether `name` is a setting (a long option without its "--": listen, site, ...).
+bool is_setting(std::string_view name);
+
+// Sets one setting from its text; "" when done, else what the value should be ("takes ...").
+std::string set_option(ServerOptions& options, std::string_view name, const std::string& value);
+
 inline constexpr const char* kUsage =
-    "usage: tessarin-server [--listen ADDR:PORT] [--site DIR] [--max-per-address N]\n"
+    "usage: tessarin-server [--config FILE] [--check-config] [--listen ADDR:PORT] [--site DIR]\n"
+    "                       [--max-per-address N] [--redis URL]\n"
+    "                       [--trusted-proxy ADDR[,ADDR...]]\n"
+    "  --config           reads the settings from FILE, 'name = value' lines with the names\n"
+    "                     of the options below; the command line overrides them\n"
+    "  --check-config     checks the settings (the address, the site's folder), prints them\n"
+    "                     and ends\n"
     "  --listen           the IP address and port for rooms and site (default 127.0.0.1:8625;\n"
     "                     port 0: any free port, printed at start)\n"
     "  --site             the folder of the browser site to serve\n"
-    "  --max-per-address  open connections from one address (default 32; 0: no cap)\n";
+    "  --max-per-address  open connections from one address (default 32; 0: no cap)\n"
+    "  --redis            a Redis server's URL, redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]\n"
+    "                     (accepted, not used yet)\n"
+    "  --trusted-proxy    a proxy in front (such as nginx on 127.0.0.1) whose X-Forwarded-For\n"
+    "                     names the client; from any other address the header is ignored\n";
 
 } // namespace tessarin::server

@@ -3,6 +3,7 @@
 #include "server/server.h"
 
 #include "online/protocol/codec.h"
+#include "server/client_address.h"
 #include "server/rooms/lobby.h"
 #include "server/secure_random.h"
 #include "server/static_files.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility> // before Asio: its C++20 parts use std::exchange
 
@@ -41,14 +43,14 @@ class WsSession;
 // What every connection shares: the lobby, who sits where, the connections per address.
 class Hub {
 public:
-    Hub(const ServerOptions& options, std::ostream& log)
+    Hub(const ServerOptions& options, Log& log)
         : options_(options), log_(log), deals_(bytes_), lobby_(deals_, bytes_),
           start_(Clock::now()) {}
 
     Millis now() const { return std::chrono::duration_cast<Millis>(Clock::now() - start_); }
     const ServerOptions& options() const { return options_; }
     Lobby& lobby() { return lobby_; }
-    std::ostream& log() { return log_; }
+    Log& log() { return log_; }
 
     // Connections per address: false when the address has its cap already.
     bool open_connection(const std::string& address) {
@@ -84,7 +86,7 @@ public:
 
 private:
     ServerOptions options_;
-    std::ostream& log_;
+    Log& log_;
     SystemBytes bytes_;
     DealRandom deals_;
     Lobby lobby_;
@@ -160,8 +162,8 @@ public:
         closing_ = true;
         close_code_ = code;
         if (!why.empty()) {
-            hub_.log() << "tessarin-server: closed " << peer_ << " (" << static_cast<int>(code)
-                       << "): " << why << std::endl;
+            hub_.log().warning() << "closed " << peer_ << " (" << static_cast<int>(code)
+                                 << "): " << why;
         }
         if (queue_.empty()) {
             do_close();
@@ -189,11 +191,10 @@ private:
     void on_read(beast::error_code ec) {
         if (ec) {
             if (ec == websocket::error::message_too_big) {
-                hub_.log() << "tessarin-server: closed " << peer_ << " (1009): message over "
-                           << online::kMaxMessageBytes << " bytes" << std::endl;
+                hub_.log().warning() << "closed " << peer_ << " (1009): message over "
+                                     << online::kMaxMessageBytes << " bytes";
             } else if (ec == websocket::error::bad_frame_payload) {
-                hub_.log() << "tessarin-server: closed " << peer_
-                           << " (1007): text that is not UTF-8" << std::endl;
+                hub_.log().warning() << "closed " << peer_ << " (1007): text that is not UTF-8";
             }
             gone();
             return;
@@ -426,11 +427,14 @@ void Hub::shut_down() {
     }
 }
 
-// One HTTP connection: static files, until it asks for a WebSocket.
+// One HTTP connection: static files, until it asks for a WebSocket. One from a trusted proxy
+// comes without its slot: each request takes the slot of the client it carries for.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Hub& hub, tcp::socket socket, AddressSlot slot, std::string peer)
-        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)) {}
+    HttpSession(Hub& hub, tcp::socket socket, std::optional<AddressSlot> slot, std::string peer,
+                std::string proxy = {})
+        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)),
+          proxy_(std::move(proxy)), proxy_peer_(peer_) {}
 
     void read() {
         parser_.emplace();
@@ -452,9 +456,12 @@ private:
         if (hub_.stopping()) {
             return;
         }
+        if (!proxy_.empty() && !take_client_slot()) {
+            return;
+        }
         if (websocket::is_upgrade(parser_->get())) {
             stream_.expires_never();
-            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(slot_), peer_)
+            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(*slot_), peer_)
                 ->run(parser_->release());
             return;
         }
@@ -484,13 +491,40 @@ private:
     }
 
     void plain(const http::request<http::empty_body>& request, http::status status,
-               std::string text) {
+               std::string text, bool keep_alive = true) {
         http::response<http::string_body> response{status, request.version()};
         response.set(http::field::content_type, "text/plain; charset=utf-8");
         if (request.method() != http::verb::head) {
             response.body() = std::move(text);
         }
-        finish(std::move(response), request.keep_alive());
+        finish(std::move(response), keep_alive && request.keep_alive());
+    }
+
+    // Through a trusted proxy: the slot of the client the request is for (the proxy's own
+    // address when the request names none); false, with the answer sent, when that address
+    // has its cap already.
+    bool take_client_slot() {
+        const auto& request = parser_->get();
+        std::vector<std::string> forwarded;
+        const auto [first, last] = request.equal_range("X-Forwarded-For");
+        for (auto line = first; line != last; ++line) {
+            forwarded.emplace_back(line->value());
+        }
+        const std::string client =
+            client_address(proxy_, forwarded, hub_.options().trusted_proxies);
+        if (slot_ && slot_->address() == client) {
+            return true;
+        }
+        slot_.reset();
+        peer_ = client + " via " + proxy_peer_;
+        if (!hub_.open_connection(client)) {
+            hub_.log().warning() << "refused " << peer_ << ": too many connections from " << client;
+            plain(parser_->release(), http::status::service_unavailable,
+                  "Too many connections from your address.\n", false);
+            return false;
+        }
+        slot_.emplace(hub_, client);
+        return true;
     }
 
     void respond(const http::request<http::empty_body>& request) {
@@ -554,8 +588,10 @@ private:
 
     Hub& hub_;
     beast::tcp_stream stream_;
-    AddressSlot slot_;
+    std::optional<AddressSlot> slot_;
     std::string peer_;
+    std::string proxy_;      // the trusted proxy's address, or empty
+    std::string proxy_peer_; // its address:port
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
 };
@@ -583,17 +619,23 @@ private:
             beast::error_code e;
             const auto remote = socket.remote_endpoint(e);
             if (!e) {
-                const std::string address = remote.address().to_string();
+                const std::string address =
+                    ip_address(remote.address().to_string()).value_or(std::string());
                 const std::string peer = address + ":" + std::to_string(remote.port());
-                if (hub_.open_connection(address)) {
+                if (trusted_proxy(address, hub_.options().trusted_proxies)) {
+                    socket.set_option(tcp::no_delay(true), e);
+                    std::make_shared<HttpSession>(hub_, std::move(socket), std::nullopt, peer,
+                                                  address)
+                        ->read();
+                } else if (hub_.open_connection(address)) {
                     // A move is a few dozen bytes: send it at once, not after the last ACK.
                     socket.set_option(tcp::no_delay(true), e);
                     std::make_shared<HttpSession>(hub_, std::move(socket),
                                                   AddressSlot(hub_, address), peer)
                         ->read();
                 } else {
-                    hub_.log() << "tessarin-server: refused " << peer
-                               << ": too many connections from " << address << std::endl;
+                    hub_.log().warning()
+                        << "refused " << peer << ": too many connections from " << address;
                 }
             }
         }
@@ -606,14 +648,14 @@ private:
 
 } // namespace
 
-int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
+int serve(const ServerOptions& options, std::ostream& out, Log& log) {
     // The hub outlives the context: the context's destruction ends the last connections.
     Hub hub(options, log);
     net::io_context ioc(1);
     beast::error_code ec;
     const auto address = net::ip::make_address(options.address, ec);
     if (ec) {
-        log << "tessarin-server: '" << options.address << "' is not an IP address" << std::endl;
+        log.error() << "'" << options.address << "' is not an IP address";
         return 1;
     }
     tcp::acceptor acceptor(ioc);
@@ -629,8 +671,8 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
         acceptor.listen(net::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        log << "tessarin-server: cannot listen on " << options.address << ":" << options.port
-            << ": " << ec.message() << std::endl;
+        log.error() << "cannot listen on " << options.address << ":" << options.port << ": "
+                    << ec.message();
         return 1;
     }
     const tcp::endpoint bound = acceptor.local_endpoint();
@@ -658,7 +700,7 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
         if (e) {
             return;
         }
-        log << "tessarin-server: stopping, closing every room" << std::endl;
+        log.info() << "stopping, closing every room";
         listener->stop();
         expiry.cancel();
         hub.shut_down();
@@ -682,10 +724,10 @@ int serve(const ServerOptions& options, std::ostream& out, std::ostream& log) {
 
     out << "listening on " << bound.address().to_string() << ":" << bound.port() << std::endl;
     if (!options.site) {
-        log << "tessarin-server: no --site given, serving rooms only" << std::endl;
+        log.info() << "no --site given, serving rooms only";
     }
     ioc.run();
-    log << "tessarin-server: stopped" << std::endl;
+    log.info() << "stopped";
     return 0;
 }
 

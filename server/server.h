@@ -11,6 +11,7 @@
 // silent for kIdleTimeout (the server pings it at half of that) is closed, and a connection
 // not seated in a room within kSeatTimeout too.
 
+#include "server/log.h"
 #include "server/options.h"
 
 #include <chrono>
@@ -25,6 +26,6 @@ inline constexpr std::chrono::seconds kSeatTimeout{30};
 
 // Serves until a stop signal; prints "listening on ADDR:PORT" to `out` when ready and log
 // lines to `log`. Returns the process's exit status (1 when it cannot listen).
-int serve(const ServerOptions& options, std::ostream& out, std::ostream& log);
+int serve(const ServerOptions& options, std::ostream& out, Log& log);
 
 } // namespace tessarin::server

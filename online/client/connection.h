@@ -1,10 +1,10 @@
 #pragma once
 
 // One WebSocket connection to a tessarin-server, driven by the game's loop: poll() once a
-// frame runs whatever is ready and never waits; no threads. On the desktop the address is an
-// IP literal, so nothing is resolved (a host name would need a resolver thread or a blocking
-// call); in the browser, which resolves names itself, it may be a host name too. One
-// connection per object: to reconnect, make a new one.
+// frame runs whatever is ready and never waits; no threads. On the desktop a host name is
+// resolved once when the connection starts (connection_beast.cpp says how long that may
+// take); in the browser, which resolves names itself, the page's scheme chooses ws:// or
+// wss://. One connection per object: to reconnect, make a new one.
 
 #include "online/protocol/messages.h"
 
@@ -19,11 +19,17 @@ namespace tessarin::online {
 
 enum class Link { connecting, open, closed };
 
+// ws:// or wss://. With TLS the server's certificate must be trusted by the system's
+// certificate store (SSL_CERT_FILE and SSL_CERT_DIR point elsewhere) and name the host; a
+// certificate that fails ends the line with the reason, never a line in the clear.
+enum class Security { plain, tls };
+
 class Connection {
 public:
-    // Starts connecting to ws://address:port/; connect, handshake and silence each give up
-    // after `timeout` (the line is pinged at half of it).
-    Connection(const std::string& address, std::uint16_t port,
+    // Starts connecting to ws://host:port/ (or wss://); connect, handshakes and silence each
+    // give up after `timeout` (the line is pinged at half of it). `host` is a name, an IPv4
+    // address or an IPv6 address without brackets.
+    Connection(const std::string& host, std::uint16_t port, Security security = Security::plain,
                std::chrono::milliseconds timeout = std::chrono::seconds(6));
     ~Connection();
     Connection(const Connection&) = delete;

@@ -150,7 +150,8 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection(const std::string& address, std::uint16_t port,
+// The page's own scheme chooses ws:// or wss:// (page_is_secure), not the caller.
+Connection::Connection(const std::string& address, std::uint16_t port, Security,
                        std::chrono::milliseconds timeout)
     : impl_(std::make_unique<Impl>()) {
     if (!emscripten_websocket_is_supported()) {

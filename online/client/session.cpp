@@ -33,9 +33,9 @@ std::string error_text(const Error& e) {
 
 } // namespace
 
-LineMaker connection_maker(const std::string& address, std::uint16_t port) {
-    return [address, port]() -> std::unique_ptr<Line> {
-        return std::make_unique<ConnectionLine>(address, port);
+LineMaker connection_maker(const std::string& host, std::uint16_t port, Security security) {
+    return [host, port, security]() -> std::unique_ptr<Line> {
+        return std::make_unique<ConnectionLine>(host, port, security);
     };
 }
 

@@ -33,11 +33,12 @@ public:
 };
 using LineMaker = std::function<std::unique_ptr<Line>()>;
 
-// A Connection to ws://address:port/ as a Line; the connection stays at hand (a test cuts it
-// with drop(), as a lost network would).
+// A Connection to ws://host:port/ (or wss://) as a Line; the connection stays at hand (a test
+// cuts it with drop(), as a lost network would).
 class ConnectionLine final : public Line {
 public:
-    ConnectionLine(const std::string& address, std::uint16_t port) : connection_(address, port) {}
+    ConnectionLine(const std::string& host, std::uint16_t port, Security security = Security::plain)
+        : connection_(host, port, security) {}
     void poll() override { connection_.poll(); }
     Link link() const override { return connection_.link(); }
     void send(const Message& message) override { connection_.send(message); }
@@ -50,8 +51,9 @@ private:
     Connection connection_;
 };
 
-// Makes a ConnectionLine to ws://address:port/ for each line the session opens.
-LineMaker connection_maker(const std::string& address, std::uint16_t port);
+// Makes a ConnectionLine to ws://host:port/ (or wss://) for each line the session opens.
+LineMaker connection_maker(const std::string& host, std::uint16_t port,
+                           Security security = Security::plain);
 
 enum class Stage {
     connecting, // the first line is being opened, no seat yet

@@ -31,6 +31,8 @@ public:
         return true;
     }
 
+    bool operator==(const StepPace&) const = default;
+
 private:
     Millis empty_since_{Millis::min() / 2};
 };

@@ -109,6 +109,7 @@ namespace {
 TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
     using Kind = OnlineRequest::Kind;
     const std::string link = "http://127.0.0.1:8700/#join=AbCdEfGhIjKlMnOpQrStUv";
+    const std::string secure_link = "https://play.example.org/#join=AbCdEfGhIjKlMnOpQrStUv";
     struct Case {
         std::vector<std::string> args;
         Kind kind;
@@ -119,8 +120,24 @@ TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
         {{"--online"}, Kind::create, "127.0.0.1:8625", ""},
         {{"--online", "127.0.0.1:9000"}, Kind::create, "127.0.0.1:9000", ""},
         {{"--online=[::1]:9000"}, Kind::create, "[::1]:9000", ""},
+        {{"--online", "localhost:9000"}, Kind::create, "localhost:9000", ""},
+        {{"--online", "wss://play.example.org"}, Kind::create, "wss://play.example.org:443", ""},
+        {{"--online", "wss://play.example.org:8443/"},
+         Kind::create,
+         "wss://play.example.org:8443",
+         ""},
+        {{"--online", "ws://127.0.0.1"}, Kind::create, "127.0.0.1:80", ""},
         {{"--online", "--scale", "2"}, Kind::create, "127.0.0.1:8625", ""},
         {{"--join", link}, Kind::join, "127.0.0.1:8700", link},
+        {{"--join", secure_link}, Kind::join, "wss://play.example.org:443", secure_link},
+        {{"--join", "https://[::1]:8443/#join=AbCdEfGhIjKlMnOpQrStUv"},
+         Kind::join,
+         "wss://[::1]:8443",
+         "https://[::1]:8443/#join=AbCdEfGhIjKlMnOpQrStUv"},
+        {{"--join", "http://play.example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
+         Kind::join,
+         "play.example.org:80",
+         "http://play.example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
         {{"--join=abc234"}, Kind::join, "127.0.0.1:8625", "abc234"},
         {{"--join", "ABC234", "--online", "127.0.0.1:9000"},
          Kind::join,
@@ -144,14 +161,27 @@ TEST(CommandLine, OnlinePlayAsksForARoomOrJoinsOne) {
 
 TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
     const std::string hint = " (tessarin --help lists the options)";
-    const std::string server_words = "': give an IP address and a port, like 127.0.0.1:8625" + hint;
-    const std::string invite_words =
-        "': give the link you were sent (http://HOST:PORT/#join=...) or the six-character code" +
+    const std::string server_words =
+        "': give HOST:PORT, like 127.0.0.1:8625, or wss://HOST[:PORT] for a server behind TLS" +
         hint;
+    const std::string invite_words = "': give the link you were sent (https://HOST/#join=... or "
+                                     "http://HOST:PORT/#join=...) or the six-character code" +
+                                     hint;
     const std::vector<Fall> cases = {
-        {{"--online", "localhost:8625"},
+        {{"--online", "localhost"}, Action::error, "invalid server 'localhost" + server_words},
+        {{"--online", "wss://"}, Action::error, "invalid server 'wss://" + server_words},
+        {{"--online", "wss://play.example.org:0"},
          Action::error,
-         "invalid server 'localhost:8625" + server_words},
+         "invalid server 'wss://play.example.org:0" + server_words},
+        {{"--online", "wss://play.example.org/room"},
+         Action::error,
+         "invalid server 'wss://play.example.org/room" + server_words},
+        {{"--online", "https://play.example.org"},
+         Action::error,
+         "invalid server 'https://play.example.org" + server_words},
+        {{"--online", "play..example.org:80"},
+         Action::error,
+         "invalid server 'play..example.org:80" + server_words},
         {{"--online", "127.0.0.1"}, Action::error, "invalid server '127.0.0.1" + server_words},
         {{"--online", "127.0.0.1:0"}, Action::error, "invalid server '127.0.0.1:0" + server_words},
         {{"--online", "127.0.0.1:65536"},
@@ -172,9 +202,12 @@ TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
         {{"--join", "http://127.0.0.1:8625/"},
          Action::error,
          "invalid invite 'http://127.0.0.1:8625/" + invite_words},
-        {{"--join", "http://example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
+        {{"--join", "https://user@example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
          Action::error,
-         "invalid invite 'http://example.org/#join=AbCdEfGhIjKlMnOpQrStUv" + invite_words},
+         "invalid invite 'https://user@example.org/#join=AbCdEfGhIjKlMnOpQrStUv" + invite_words},
+        {{"--join", "ftp://example.org/#join=AbCdEfGhIjKlMnOpQrStUv"},
+         Action::error,
+         "invalid invite 'ftp://example.org/#join=AbCdEfGhIjKlMnOpQrStUv" + invite_words},
         {{"--join", "http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv"},
          Action::error,
          "invalid invite 'http://127.0.0.1:8625/#join=AbCdEfGhIjKlMnOpQr$tUv" + invite_words},
@@ -190,18 +223,23 @@ TEST(CommandLine, BadOnlineValuesGetOneLineSayingWhatToGive) {
     }
 }
 
-// The page's own server may be a name the browser resolves; IP addresses read as on the command
-// line. The room token the page's address carries stands alone.
-TEST(OnlineAddress, ThePagesServerAndRoomToken) {
+// Servers by name or address, plain or behind TLS, as --online and the browser's page give
+// them; and the links made for them, which read back to the same server.
+TEST(OnlineAddress, ServersAndTheirInviteLinks) {
     struct Case {
         std::string text;
         std::optional<ServerAddress> server;
     };
     const Case servers[] = {
-        {"127.0.0.1:8625", ServerAddress{"127.0.0.1", 8625}},
-        {"[::1]:80", ServerAddress{"::1", 80}},
-        {"play.example.org:443", ServerAddress{"play.example.org", 443}},
-        {"localhost:8080", ServerAddress{"localhost", 8080}},
+        {"127.0.0.1:8625", ServerAddress{"127.0.0.1", 8625, false}},
+        {"[::1]:80", ServerAddress{"::1", 80, false}},
+        {"play.example.org:443", ServerAddress{"play.example.org", 443, false}},
+        {"localhost:8080", ServerAddress{"localhost", 8080, false}},
+        {"ws://localhost", ServerAddress{"localhost", 80, false}},
+        {"wss://localhost", ServerAddress{"localhost", 443, true}},
+        {"wss://localhost:8443/", ServerAddress{"localhost", 8443, true}},
+        {"wss://[::1]", ServerAddress{"::1", 443, true}},
+        {"wss://203.0.113.9:9000", ServerAddress{"203.0.113.9", 9000, true}},
         {"play.example.org", std::nullopt},
         {"play.example.org:0", std::nullopt},
         {"play.example.org:65536", std::nullopt},
@@ -211,9 +249,34 @@ TEST(OnlineAddress, ThePagesServerAndRoomToken) {
         {"play example.org:80", std::nullopt},
         {"play.example.org/x:80", std::nullopt},
         {"user@play.example.org:80", std::nullopt},
+        {"1.2.3:80", std::nullopt},
+        {"wss://", std::nullopt},
+        {"wss://localhost:", std::nullopt},
+        {"wss://localhost//", std::nullopt},
+        {"wss://[::1", std::nullopt},
+        {"localhost:8080/", std::nullopt},
     };
     for (const Case& c : servers) {
-        EXPECT_EQ(parse_site_server(c.text), c.server) << c.text;
+        EXPECT_EQ(parse_server(c.text), c.server) << c.text;
+        if (c.server) {
+            EXPECT_EQ(parse_server(c.server->text()), c.server) << c.server->text();
+        }
+    }
+
+    const std::string token = "AbCdEfGhIjKlMnOpQrStUv";
+    const struct {
+        ServerAddress server;
+        std::string link;
+    } links[] = {
+        {{"127.0.0.1", 8625, false}, "http://127.0.0.1:8625/#join=" + token},
+        {{"play.example.org", 80, false}, "http://play.example.org/#join=" + token},
+        {{"play.example.org", 443, true}, "https://play.example.org/#join=" + token},
+        {{"play.example.org", 8443, true}, "https://play.example.org:8443/#join=" + token},
+        {{"::1", 443, true}, "https://[::1]/#join=" + token},
+    };
+    for (const auto& l : links) {
+        EXPECT_EQ(invite_link(l.server, token), l.link);
+        EXPECT_EQ(parse_invite(l.link), (Invite{l.server, token, {}})) << l.link;
     }
 }
 

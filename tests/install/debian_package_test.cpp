@@ -36,7 +36,7 @@ TEST(DebianPackage, ControlFieldsNameTheVersionAndWhatTheProgramNeeds) {
     const std::string& depends = fields["Depends"];
     for (const char* needed :
          {"libsdl2-2.0-0 (>= ", "libsdl2-ttf-2.0-0 (>= ", "libfontconfig1 (>= ", "libstdc++6 (>= ",
-          "libc6 (>= ", "fonts-liberation2"}) {
+          "libc6 (>= ", "libssl3 (>= ", "fonts-liberation2"}) {
         EXPECT_NE(depends.find(needed), std::string::npos) << needed << " missing in: " << depends;
     }
 }

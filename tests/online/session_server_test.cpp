@@ -2,63 +2,13 @@
 // from keys, a cut line resumed while the other side sees the friend away, and leaving.
 
 #include "online/client/session.h"
-#include "online/protocol/game_text.h"
 #include "tests/online/support/server_process.h"
+#include "tests/online/support/session_players.h"
 
-#include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
-#include <initializer_list>
-#include <thread>
-#include <vector>
 
 namespace tessarin::online::testing {
 namespace {
-
-using Millis = std::chrono::milliseconds;
-
-Millis now() {
-    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-struct Player {
-    Player(std::uint16_t port, std::optional<Join> join)
-        : session(
-              [this, port]() -> std::unique_ptr<Line> {
-                  auto line = std::make_unique<ConnectionLine>("127.0.0.1", port);
-                  lines.push_back(&line->connection());
-                  return line;
-              },
-              std::move(join), now()) {}
-    // Lines made so far; only the last one is alive.
-    std::vector<Connection*> lines;
-    Session session;
-};
-
-bool pump(std::initializer_list<Player*> players, const std::function<bool()>& done) {
-    const Millis deadline = now() + Millis(10'000);
-    while (!done()) {
-        if (now() > deadline) {
-            return false;
-        }
-        for (Player* p : players) {
-            p->session.poll(now());
-        }
-        std::this_thread::sleep_for(Millis(1));
-    }
-    return true;
-}
-
-// One frame with these keys, then one with none (a press and its release).
-void press(Session& s, const rules::Input& keys) {
-    s.steer(keys);
-    s.steer({});
-}
-
-bool agree(const Player& a, const Player& b) {
-    return a.session.game().number() == b.session.game().number() &&
-           digest(a.session.game().confirmed()) == digest(b.session.game().confirmed());
-}
 
 TEST(SessionServer, TwoSessionsPlayResumeACutLineAndLeave) {
     ServerProcess server;

@@ -1,0 +1,338 @@
+#include "server/store/room_host.h"
+
+#include <deque>
+#include <utility>
+
+namespace tessarin::server::store {
+
+struct RoomHost::State : std::enable_shared_from_this<State> {
+    std::string room_id;
+    std::string instance;
+    HostClocks clocks;
+    Deliver deliver;
+    rules::RandomSource& deals;
+    RoomLog log;
+    RoomAsks asks;
+    Room room;
+    RoomAuthority authority{room};
+    LeaseClock lease;
+    bool was_holding = false;
+    bool writing = false;
+    // This instance's requests not yet carried out, and answers that came before the events
+    // they name.
+    std::map<std::int64_t, std::pair<RoomAsk, Done>> own;
+    std::map<std::int64_t, RoomAnswer> parked;
+    std::deque<RoomAsk> to_forward; // forwarding failed: again on the next tick
+    // Requests read from the asks stream and not yet answered: their entries' IDs.
+    std::map<std::pair<std::string, std::int64_t>, std::string> from_stream;
+
+    State(RedisClient& redis, std::string room_name, std::string self, rules::RandomSource& random,
+          HostClocks c, Deliver d, const RoomLogOptions& options)
+        : room_id(std::move(room_name)), instance(std::move(self)), clocks(std::move(c)),
+          deliver(std::move(d)), deals(random), log(redis, room_id, instance, options),
+          asks(redis, room_id, options.prefix, options.keep), room(random) {}
+
+    bool holds() const { return lease.holds(clocks.steady()); }
+
+    template <typename F>
+    auto guarded(F f) {
+        return [weak = weak_from_this(), f = std::move(f)](auto result) {
+            if (const auto self = weak.lock()) {
+                f(*self, std::move(result));
+            }
+        };
+    }
+
+    void apply_events(const std::vector<RoomEvent>& events) {
+        Outbox out;
+        bool gap = false;
+        for (const RoomEvent& e : events) {
+            gap = gap || room.apply(e, out) == Applied::gap;
+        }
+        if (!out.empty()) {
+            deliver(out);
+        }
+        if (gap) {
+            catch_up([](bool) {});
+        }
+        release_parked();
+    }
+
+    void release_parked() {
+        for (auto it = parked.begin(); it != parked.end();) {
+            if (it->second.events <= room.events()) {
+                const RoomAnswer answer = std::move(it->second);
+                it = parked.erase(it);
+                finish_own(answer);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void catch_up(std::function<void(bool)> done) {
+        log.read(room.events(), guarded([done = std::move(done)](State& s, LogRead read) {
+                     if (read.ok()) {
+                         s.apply_events(read.events);
+                     }
+                     done(read.ok());
+                 }));
+    }
+
+    void finish_own(const RoomAnswer& answer) {
+        const auto it = own.find(answer.request);
+        if (it == own.end()) {
+            return;
+        }
+        const Done done = std::move(it->second.second);
+        own.erase(it);
+        done(answer);
+    }
+
+    // A decided request: answered to whoever asked, its entry in the asks stream deleted.
+    void finish(const Decision& d) {
+        const RoomAnswer answer = answer_of(room_id, d, room.events());
+        const auto entry = from_stream.find({d.request.from, d.request.id});
+        if (entry != from_stream.end()) {
+            asks.remove(entry->second, [](RedisResult) {});
+            from_stream.erase(entry);
+        }
+        if (d.request.from == instance) {
+            finish_own(answer);
+        } else {
+            asks.answer(d.request.from, answer, [](RedisResult) {});
+        }
+    }
+
+    // Carries out the waiting requests, one change written at a time.
+    void pump() {
+        while (!writing && holds()) {
+            std::optional<Decision> d = authority.next();
+            if (!d) {
+                return;
+            }
+            if (d->events.empty()) {
+                finish(*d);
+                continue;
+            }
+            write(std::move(*d));
+        }
+    }
+
+    // Every change of a room is one event.
+    void write(Decision d) {
+        writing = true;
+        const RoomEvent event = d.events.front();
+        log.append(event, guarded([d = std::move(d)](State& s, AppendResult a) {
+                       s.writing = false;
+                       switch (a.status) {
+                       case AppendStatus::written: {
+                           Outbox out;
+                           s.authority.written(out);
+                           if (!out.empty()) {
+                               s.deliver(out);
+                           }
+                           s.finish(d);
+                           s.release_parked();
+                           s.pump();
+                           return;
+                       }
+                       case AppendStatus::taken:
+                       case AppendStatus::gap:
+                           s.authority.not_written();
+                           s.catch_up([weak = s.weak_from_this()](bool) {
+                               if (const auto self = weak.lock()) {
+                                   self->pump();
+                               }
+                           });
+                           return;
+                       case AppendStatus::not_holder:
+                           s.lease.released();
+                           s.lose();
+                           return;
+                       case AppendStatus::failed:
+                           s.authority.not_written(); // decided again on the next tick
+                           return;
+                       }
+                   }));
+    }
+
+    void forward(const RoomAsk& ask) {
+        if (from_stream.contains({ask.from, ask.request})) {
+            return; // in the stream already, for the next holder
+        }
+        asks.add(ask, guarded([ask](State& s, RedisResult r) {
+                     if (!r.ok()) {
+                         s.to_forward.push_back(ask);
+                     }
+                 }));
+    }
+
+    // The lease is no longer this instance's: its own requests go to the next holder; those
+    // read from the stream stay there for it.
+    void lose() {
+        was_holding = false;
+        for (const RoomRequest& r : authority.give_up()) {
+            if (r.from == instance) {
+                const auto it = own.find(r.id);
+                if (it != own.end()) {
+                    forward(it->second.first);
+                }
+            }
+        }
+        from_stream.clear();
+    }
+
+    void request(RoomAsk ask, Done done) {
+        own[ask.request] = {ask, std::move(done)};
+        if (!holds()) {
+            forward(ask);
+            return;
+        }
+        const std::optional<RoomRequest> r = request_of(ask, clocks.wall());
+        if (!r) {
+            finish_own(RoomAnswer{room_id, ask.request, room.events(), {}});
+            return;
+        }
+        authority.ask(*r);
+        pump();
+    }
+
+    void on_answer(const RoomAnswer& answer) {
+        if (!own.contains(answer.request)) {
+            return;
+        }
+        if (answer.events <= room.events()) {
+            finish_own(answer);
+        } else {
+            parked[answer.request] = answer;
+            catch_up([](bool) {});
+        }
+    }
+
+    void tick() {
+        std::deque<RoomAsk> again = std::exchange(to_forward, {});
+        for (const RoomAsk& ask : again) {
+            forward(ask);
+        }
+        switch (lease.tick(clocks.steady())) {
+        case LeaseClock::Ask::none:
+            return;
+        case LeaseClock::Ask::take:
+            log.take_lease(guarded([](State& s, LeaseResult r) { s.leased(r); }));
+            return;
+        case LeaseClock::Ask::renew:
+            log.renew_lease(guarded([](State& s, LeaseResult r) { s.leased(r); }));
+            return;
+        }
+    }
+
+    void leased(const LeaseResult& r) {
+        if (r.ok()) {
+            lease.answered(r.held);
+        } else {
+            lease.failed();
+        }
+        if (holds() && !was_holding) {
+            // A takeover: the log read to its end first, then the requests left for the holder.
+            was_holding = true;
+            catch_up([weak = weak_from_this()](bool) {
+                if (const auto self = weak.lock()) {
+                    self->poll_asks();
+                    self->pump();
+                }
+            });
+        } else if (!holds() && was_holding) {
+            lose();
+        } else if (holds()) {
+            poll_asks();
+            pump();
+        }
+    }
+
+    void poll_asks() {
+        if (!holds()) {
+            return;
+        }
+        asks.read(guarded([](State& s, AsksRead read) {
+            if (!read.ok() || !s.holds()) {
+                return;
+            }
+            for (const RoomAsk& ask : read.asks) {
+                if (s.from_stream.contains({ask.from, ask.request})) {
+                    continue; // being carried out
+                }
+                const std::optional<RoomRequest> r = request_of(ask, s.clocks.wall());
+                if (!r) {
+                    s.asks.remove(ask.id, [](RedisResult) {});
+                    continue;
+                }
+                s.from_stream[{ask.from, ask.request}] = ask.id;
+                s.authority.ask(*r);
+            }
+            s.pump();
+        }));
+    }
+
+    void open(std::function<void(bool)> done) {
+        if (lease.tick(clocks.steady()) != LeaseClock::Ask::take) {
+            done(false);
+            return;
+        }
+        log.take_lease(guarded([done = std::move(done)](State& s, LeaseResult r) {
+            s.lease.answered(r.ok() && r.held);
+            if (!s.holds() || s.room.events() != 0) {
+                done(false);
+                return;
+            }
+            s.was_holding = true;
+            const RoomEvent open = Room::opening(s.deals);
+            s.log.append(open, s.guarded([done, open](State& st, AppendResult a) {
+                if (a.status != AppendStatus::written) {
+                    done(false);
+                    return;
+                }
+                st.apply_events({open});
+                done(true);
+            }));
+        }));
+    }
+};
+
+RoomHost::RoomHost(RedisClient& redis, std::string room, std::string instance,
+                   rules::RandomSource& deals, HostClocks clocks, Deliver deliver,
+                   RoomLogOptions options)
+    : state_(std::make_shared<State>(redis, std::move(room), std::move(instance), deals,
+                                     std::move(clocks), std::move(deliver), options)) {}
+
+RoomHost::~RoomHost() = default;
+
+const Room& RoomHost::room() const {
+    return state_->room;
+}
+bool RoomHost::holds() const {
+    return state_->holds();
+}
+void RoomHost::open(std::function<void(bool)> done) {
+    state_->open(std::move(done));
+}
+void RoomHost::catch_up(std::function<void(bool)> done) {
+    state_->catch_up(std::move(done));
+}
+void RoomHost::on_events(const std::vector<RoomEvent>& events) {
+    state_->apply_events(events);
+}
+void RoomHost::request(RoomAsk ask, Done done) {
+    state_->request(std::move(ask), std::move(done));
+}
+void RoomHost::on_answer(const RoomAnswer& answer) {
+    state_->on_answer(answer);
+}
+void RoomHost::tick() {
+    state_->tick();
+}
+void RoomHost::poll_asks() {
+    state_->poll_asks();
+}
+
+} // namespace tessarin::server::store

@@ -1,0 +1,257 @@
+// One shared room at two instances (server/store/room_host.h) in one test process, against a
+// real redis-server on 127.0.0.1 that each test starts: instance A opens the room and holds
+// its lease; the friend joins at instance B, whose requests go to A and whose answers and
+// events come back through Redis; a refused move of B's player is answered to that player
+// alone; A dies, its lease lapses, and B takes it over with the same room and carries its
+// player's move out itself. And a holder whose lease ran out unawares has its player's move
+// carried out by the new holder, never by itself.
+
+#include "online/protocol/game_text.h"
+#include "server/store/log_follower.h"
+#include "server/store/room_host.h"
+#include "tests/online/support/redis_loop.h"
+#include "tests/online/support/redis_process.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessarin::server::store {
+namespace {
+
+using namespace std::chrono_literals;
+using online::Move;
+using online::MoveRequest;
+using online::RoomPhase;
+using online::testing::RedisProcess;
+
+const std::string kRoom = "00000000000000a9";
+
+class RoomHostTest : public ::testing::Test {
+protected:
+    HostClocks clocks() {
+        return {[this] { return wall; },
+                [] {
+                    return std::chrono::duration_cast<Millis>(
+                        std::chrono::steady_clock::now().time_since_epoch());
+                }};
+    }
+    RoomAsk ask(const std::string& from, std::int64_t id, int player, online::Message m) {
+        RoomAsk a;
+        a.from = from;
+        a.request = id;
+        a.player = player;
+        a.message = std::move(m);
+        return a;
+    }
+    // A request carried out, its answer awaited.
+    RoomAnswer carry(RoomHost& host, RoomAsk a, bool nudge_a = false) {
+        bool done = false;
+        RoomAnswer answer;
+        host.request(std::move(a), [&](const RoomAnswer& r) {
+            answer = r;
+            done = true;
+        });
+        if (nudge_a) {
+            // The holder is told of new requests (in the server: as it reads the asks).
+            loop.run_until(
+                [&] {
+                    return loop.call(*b_commands, {"XLEN", "tessarin:room:" + kRoom + ":asks"})
+                                   .reply.integer > 0 ||
+                           done;
+                },
+                "the request to reach the asks");
+            host_a->poll_asks();
+        }
+        loop.run_until([&] { return done; }, "a request carried out");
+        return answer;
+    }
+    // Messages for one player among those an instance delivered.
+    static std::vector<online::Message> to(int player, const Outbox& out) {
+        std::vector<online::Message> got;
+        for (const Outgoing& o : out) {
+            if (o.player == player) {
+                got.push_back(o.message);
+            }
+        }
+        return got;
+    }
+
+    // An instance's channel and log reading, for one host: its answers heard and its room's
+    // log followed.
+    struct Wiring {
+        std::unique_ptr<RedisClient> reader;
+        std::unique_ptr<RedisSubscriber> answers;
+        std::unique_ptr<LogFollower> follower;
+        std::string error;
+    };
+    std::unique_ptr<Wiring> wire(RoomHost& host, const std::string& instance,
+                                 RedisClient& commands) {
+        auto w = std::make_unique<Wiring>();
+        w->reader = loop.ready_client(redis.url());
+        w->answers = std::make_unique<RedisSubscriber>(loop.io, parse_redis_url(redis.url()).url);
+        w->answers->on_message([&host](const RedisMessage& m) {
+            const auto answer = parse_answer(m.payload);
+            ASSERT_TRUE(answer.has_value()) << m.payload;
+            host.on_answer(*answer);
+        });
+        bool subscribed = false;
+        w->answers->connect([](RedisResult) {});
+        w->answers->subscribe({RoomAsks::channel(instance)},
+                              [&](RedisResult r) { subscribed = r.ok(); });
+        Wiring* raw = w.get();
+        w->follower = std::make_unique<LogFollower>(
+            *w->reader, commands,
+            [&host](const std::string&, std::vector<RoomEvent> events) { host.on_events(events); },
+            [raw](const std::string& why) { raw->error = why; }, "tessarin:", 10min);
+        loop.run_until([&] { return subscribed; }, instance + "'s channel");
+        return w;
+    }
+
+    RedisProcess redis;
+    online::testing::RedisLoop loop;
+    std::unique_ptr<RedisClient> a_commands = loop.ready_client(redis.url());
+    std::unique_ptr<RedisClient> b_commands = loop.ready_client(redis.url());
+    Millis wall{1'700'000'000'000};
+    rules::SeededRandom a_deals{31};
+    rules::SeededRandom b_deals{32};
+    Outbox at_a; // what each instance delivered
+    Outbox at_b;
+    std::unique_ptr<RoomHost> host_a = std::make_unique<RoomHost>(
+        *a_commands, kRoom, "instance-a", a_deals, clocks(),
+        [this](const Outbox& out) { at_a.insert(at_a.end(), out.begin(), out.end()); });
+    RoomHost host_b{*b_commands,
+                    kRoom,
+                    "instance-b",
+                    b_deals,
+                    clocks(),
+                    [this](const Outbox& out) { at_b.insert(at_b.end(), out.begin(), out.end()); }};
+};
+
+TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenTheHolderDies) {
+    // B hears its answers and follows the room's log.
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    bool opened = false;
+    host_a->open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    EXPECT_TRUE(host_a->holds());
+    wiring_b->follower->follow(kRoom, 0);
+
+    // The friend joins at B: carried out by A, answered to B, the events read at B.
+    const RoomAnswer joined =
+        carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    EXPECT_TRUE(joined.messages.empty()) << "the join was refused";
+    EXPECT_EQ(host_b.room().phase(), RoomPhase::playing);
+    EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
+    const std::vector<online::Message> friend_got = to(2, at_b);
+    ASSERT_FALSE(friend_got.empty());
+    EXPECT_EQ(friend_got.back(), online::Message(online::RoomStatus{RoomPhase::playing, 0,
+                                                                    online::CloseReason::none}));
+    EXPECT_EQ(to(1, at_a), to(1, at_b)) << "the instances sent the inviter other messages";
+
+    // The inviter steps at A; the friend, not to move, is refused through A.
+    wall += 300ms;
+    const RoomAnswer stepped = carry(*host_a, ask("instance-a", 1, 1, MoveRequest{1, Move::left}));
+    EXPECT_TRUE(stepped.messages.empty());
+    ASSERT_TRUE(loop.run_until([&] { return host_b.room().number() == 1; }, "the step at B"));
+    const RoomAnswer refused =
+        carry(host_b, ask("instance-b", 2, 2, MoveRequest{2, Move::down}), true);
+    ASSERT_EQ(refused.messages.size(), 2U);
+    EXPECT_EQ(refused.messages[0], online::Message(online::Refused{2, online::Refusal::turn}));
+    EXPECT_EQ(refused.messages[1], online::Message(online::full_state(host_a->room().state(), 1)));
+
+    // The inviter takes a stone, which hands the turn to the friend.
+    std::int64_t id = 2;
+    while (host_a->room().state().feld(host_a->room().state().spalte,
+                                       host_a->room().state().zeile) == 0) {
+        wall += 300ms;
+        carry(*host_a,
+              ask("instance-a", id++, 1, MoveRequest{host_a->room().number() + 1, Move::left}));
+    }
+    wall += 300ms;
+    carry(*host_a,
+          ask("instance-a", id++, 1, MoveRequest{host_a->room().number() + 1, Move::take}));
+    ASSERT_EQ(host_a->room().state().am_zug, 2);
+    const rules::GameState last_state = host_a->room().state();
+    const std::int64_t last_events = host_a->room().events();
+
+    // A dies; its lease lapses; B, ticking, takes it and is the same room.
+    host_a.reset();
+    loop.call(*b_commands, {"PEXPIRE", "tessarin:room:" + kRoom + ":lease", "200"});
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            host_b.tick();
+            loop.run_for(50ms);
+            return host_b.holds();
+        },
+        "B to take the lapsed lease"));
+    ASSERT_TRUE(loop.run_until([&] { return host_b.room().events() == last_events; },
+                               "B's copy to have the whole log"));
+    EXPECT_EQ(host_b.room().state(), last_state);
+
+    // B carries its player's move out itself.
+
+    wall += 300ms;
+    const std::int64_t number = host_b.room().number();
+    const RoomAnswer own =
+        carry(host_b, ask("instance-b", 3, 2, MoveRequest{number + 1, Move::down}));
+    EXPECT_TRUE(own.messages.empty());
+    EXPECT_EQ(host_b.room().number(), number + 1);
+    EXPECT_EQ(own.events, last_events + 1);
+    EXPECT_TRUE(wiring_b->error.empty()) << wiring_b->error;
+}
+
+// A holder whose lease ran out unawares (its clock still counts it holder) cannot write: the
+// log refuses its player's move, and the request goes to the instance that holds the lease
+// now, whose answer and events reach the old holder's player.
+TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) {
+    const auto wiring_a = wire(*host_a, "instance-a", *a_commands);
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    bool opened = false;
+    host_a->open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    wiring_a->follower->follow(kRoom, 0);
+    wiring_b->follower->follow(kRoom, 0);
+    carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    ASSERT_EQ(host_a->room().phase(), RoomPhase::playing);
+
+    // The lease lapses in Redis (A stalled past it) and B takes it; A does not know yet.
+    loop.call(*b_commands, {"PEXPIRE", "tessarin:room:" + kRoom + ":lease", "100"});
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            host_b.tick();
+            loop.run_for(50ms);
+            return host_b.holds();
+        },
+        "B to take the lapsed lease"));
+    ASSERT_TRUE(host_a->holds()) << "A's clock counted the lease lost already";
+
+    wall += 300ms;
+    bool done = false;
+    RoomAnswer answer;
+    host_a->request(ask("instance-a", 1, 1, MoveRequest{1, Move::left}), [&](const RoomAnswer& r) {
+        answer = r;
+        done = true;
+    });
+    // B is told of the request (in the server: as it reads the asks) once A has forwarded it.
+    loop.run_until(
+        [&] {
+            return loop.call(*b_commands, {"XLEN", "tessarin:room:" + kRoom + ":asks"})
+                       .reply.integer > 0;
+        },
+        "A's request to reach the asks");
+    EXPECT_FALSE(host_a->holds()) << "A still counts itself holder after the log refused it";
+    host_b.poll_asks();
+    ASSERT_TRUE(loop.run_until([&] { return done; }, "A's request carried out by B"));
+    EXPECT_TRUE(answer.messages.empty());
+    EXPECT_EQ(host_a->room().number(), 1);
+    EXPECT_EQ(host_b.room().number(), 1);
+    EXPECT_EQ(host_a->room().state(), host_b.room().state());
+    EXPECT_TRUE(wiring_a->error.empty() && wiring_b->error.empty())
+        << wiring_a->error << wiring_b->error;
+}
+
+} // namespace
+} // namespace tessarin::server::store
