@@ -218,7 +218,7 @@ TEST(WebConnection, NoServerListeningEndsTheLineWithAReason) {
 TEST(WebConnection, AQuietLineIsPingedAndIsLostWhenNothingAnswers) {
     // A server that answers: the ping comes back before the timeout and the line stays open.
     auto answered = std::make_unique<Connection>(server_address.host, server_address.port,
-                                                 std::chrono::seconds(4));
+                                                 Security::plain, std::chrono::seconds(4));
     answered->send(Hello{});
     Inbox inbox{*answered, {}};
     ASSERT_TRUE(wait_for({answered.get()}, [&] {
@@ -232,7 +232,7 @@ TEST(WebConnection, AQuietLineIsPingedAndIsLostWhenNothingAnswers) {
     ASSERT_TRUE(wait_for({}, [] { return silent_server_port() != 0; }));
     auto quiet =
         std::make_unique<Connection>("127.0.0.1", static_cast<std::uint16_t>(silent_server_port()),
-                                     std::chrono::milliseconds(800));
+                                     Security::plain, std::chrono::milliseconds(800));
     quiet->send(Hello{});
     const bool ended = wait_for({quiet.get()}, [&] { return quiet->link() == Link::closed; });
     stop_silent_server();
