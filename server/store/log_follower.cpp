@@ -1,26 +1,8 @@
 #include "server/store/log_follower.h"
 
-#include <charconv>
+#include "server/store/room_log.h"
 
 namespace tessarin::server::store {
-
-namespace {
-
-std::string failure(const RedisResult& r) {
-    return r.message.empty() ? std::string(to_string(r.error)) : r.message;
-}
-
-std::int64_t number_of_id(std::string_view id) {
-    if (!id.starts_with("0-")) {
-        return 0;
-    }
-    id.remove_prefix(2);
-    std::int64_t n = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), n);
-    return error == std::errc{} && end == id.data() + id.size() ? n : 0;
-}
-
-} // namespace
 
 struct LogFollower::State : std::enable_shared_from_this<State> {
     RedisClient& reader;
@@ -89,7 +71,7 @@ struct LogFollower::State : std::enable_shared_from_this<State> {
             }
             self->asking_id = false;
             if (!r.ok() || r.reply.type != ReplyType::integer) {
-                self->stop("the reader's id: " + (r.ok() ? describe(r.reply) : failure(r)));
+                self->stop("the reader's id: " + (r.ok() ? describe(r.reply) : r.why()));
                 return;
             }
             self->reader_id = std::to_string(r.reply.integer);
@@ -99,7 +81,7 @@ struct LogFollower::State : std::enable_shared_from_this<State> {
 
     void take(const RedisResult& r) {
         if (!r.ok()) {
-            stop(failure(r));
+            stop(r.why());
             return;
         }
         // Null: the block ran out or was woken.
@@ -137,7 +119,7 @@ struct LogFollower::State : std::enable_shared_from_this<State> {
                                 entry.elements[1].elements[0].is_string("e");
             const auto event =
                 shaped ? parse_event(entry.elements[1].elements[1].text) : std::nullopt;
-            if (!event || event->number != number_of_id(entry.elements[0].text)) {
+            if (!event || event->number != event_number_of_id(entry.elements[0].text)) {
                 stop("an entry of " + key + " that is no event: " + describe(entry));
                 return false;
             }

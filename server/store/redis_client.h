@@ -49,6 +49,8 @@ struct RedisResult {
 
     bool ok() const { return error == RedisErrc::none; }
     explicit operator bool() const { return ok(); }
+    // What went wrong, for people: the message, else the error's name.
+    std::string why() const { return message.empty() ? std::string(to_string(error)) : message; }
 };
 
 using RedisCallback = std::function<void(RedisResult)>;

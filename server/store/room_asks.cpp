@@ -37,10 +37,6 @@ std::optional<std::string_view> field(std::string_view& text, std::string_view k
     return value;
 }
 
-std::string failure(const RedisResult& r) {
-    return r.message.empty() ? std::string(to_string(r.error)) : r.message;
-}
-
 std::optional<RoomAsk> ask_of(const Reply& entry) {
     if (!entry.is_array() || entry.elements.size() != 2 || !entry.elements[1].is_array() ||
         entry.elements[1].elements.size() != 8) {
@@ -189,7 +185,7 @@ void RoomAsks::read(std::function<void(AsksRead)> done, std::size_t count) {
                    [done = std::move(done)](RedisResult r) {
                        AsksRead read;
                        if (!r.ok()) {
-                           read.error = failure(r);
+                           read.error = r.why();
                        } else if (!r.reply.is_array()) {
                            read.error = "the requests read as " + describe(r.reply);
                        }

@@ -39,10 +39,6 @@ for i = 1, #KEYS do redis.call('PEXPIRE', KEYS[i], ARGV[1]) end
 return 1
 )";
 
-std::string failure(const RedisResult& r) {
-    return r.message.empty() ? std::string(to_string(r.error)) : r.message;
-}
-
 std::string ms(std::chrono::milliseconds t) {
     return std::to_string(t.count());
 }
@@ -91,7 +87,7 @@ void RoomDirectory::enter(const RoomEntry& e, std::function<void(Entered, std::s
                     e.resume[0], e.resume[1], ms(options_.keep)},
                    [done = std::move(done)](RedisResult r) {
                        if (!r.ok()) {
-                           done(Entered::failed, failure(r));
+                           done(Entered::failed, r.why());
                        } else if (r.reply.is_string("entered")) {
                            done(Entered::entered, {});
                        } else if (r.reply.is_string("code-taken")) {
@@ -108,7 +104,7 @@ void RoomDirectory::entry(const std::string& room, std::function<void(EntryRead)
                        EntryRead read;
                        const auto& f = r.reply.elements;
                        if (!r.ok()) {
-                           read.error = failure(r);
+                           read.error = r.why();
                        } else if (!r.reply.is_array() || f.size() != 4) {
                            read.error = "a room entry read as " + describe(r.reply);
                        } else if (!f[0].is_null()) {
@@ -123,7 +119,7 @@ void RoomDirectory::by_token(const std::string& token, std::function<void(Found)
     redis_.command({"GET", token_key(token)}, [done = std::move(done)](RedisResult r) {
         Found f;
         if (!r.ok()) {
-            f.error = failure(r);
+            f.error = r.why();
         } else {
             f = found_in(r.reply, false);
         }
@@ -139,7 +135,7 @@ void RoomDirectory::by_code(const std::string& code, const std::string& address,
                        Found f;
                        const auto& pair = r.reply.elements;
                        if (!r.ok()) {
-                           f.error = failure(r);
+                           f.error = r.why();
                        } else if (!r.reply.is_array() || pair.size() != 2) {
                            f.error = "a code looked up answered " + describe(r.reply);
                        } else if (pair[0].is_string("throttled")) {
@@ -155,7 +151,7 @@ void RoomDirectory::by_resume(const std::string& token, std::function<void(Found
     redis_.command({"GET", resume_key(token)}, [done = std::move(done)](RedisResult r) {
         Found f;
         if (!r.ok()) {
-            f.error = failure(r);
+            f.error = r.why();
         } else {
             f = found_in(r.reply, true);
         }

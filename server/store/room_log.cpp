@@ -71,12 +71,9 @@ bool pair_of(const Reply& r, std::string& text, std::int64_t& number) {
     return true;
 }
 
-std::string failure(const RedisResult& r) {
-    return r.message.empty() ? std::string(to_string(r.error)) : r.message;
-}
+} // namespace
 
-// The event number of an entry ID `0-<n>`; 0 when it is no such ID.
-std::int64_t number_of_id(std::string_view id) {
+std::int64_t event_number_of_id(std::string_view id) {
     if (!id.starts_with("0-")) {
         return 0;
     }
@@ -85,8 +82,6 @@ std::int64_t number_of_id(std::string_view id) {
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), n);
     return error == std::errc{} && end == id.data() + id.size() ? n : 0;
 }
-
-} // namespace
 
 RoomLog::RoomLog(RedisClient& redis, std::string room, std::string instance, RoomLogOptions options)
     : redis_(redis), instance_(std::move(instance)), options_(std::move(options)),
@@ -102,7 +97,7 @@ RedisCallback lease_answer(std::string instance, std::function<void(LeaseResult)
         LeaseResult lease;
         std::int64_t unused = 0;
         if (!r.ok()) {
-            lease.error = failure(r);
+            lease.error = r.why();
         } else if (!pair_of(r.reply, lease.holder, unused)) {
             lease.error = "an answer that is no lease: " + describe(r.reply);
         } else {
@@ -152,7 +147,7 @@ void RoomLog::seat_holders(
     redis_.command({"MGET", seat_keys_[0], seat_keys_[1]}, [done = std::move(done)](RedisResult r) {
         std::array<std::string, 2> holders;
         if (!r.ok()) {
-            done(holders, failure(r));
+            done(holders, r.why());
         } else if (!r.reply.is_array() || r.reply.elements.size() != 2) {
             done(holders, "seats read as " + describe(r.reply));
         } else {
@@ -169,7 +164,7 @@ void RoomLog::append(const RoomEvent& event, std::function<void(AppendResult)> d
                        AppendResult a;
                        std::string status;
                        if (!r.ok()) {
-                           a.error = failure(r);
+                           a.error = r.why();
                        } else if (!pair_of(r.reply, status, a.last)) {
                            a.error = "an answer that is no append: " + describe(r.reply);
                        } else if (status == "written") {
@@ -195,7 +190,7 @@ void RoomLog::read(std::int64_t after, std::function<void(LogRead)> done, std::s
     redis_.command(std::move(args), [done = std::move(done)](RedisResult r) {
         LogRead read;
         if (!r.ok()) {
-            read.error = failure(r);
+            read.error = r.why();
         } else if (!r.reply.is_array()) {
             read.error = "a log read answered " + describe(r.reply);
         }
@@ -207,7 +202,7 @@ void RoomLog::read(std::int64_t after, std::function<void(LogRead)> done, std::s
                                 entry.elements[1].elements[0].is_string("e");
             const std::optional<RoomEvent> event =
                 shaped ? parse_event(entry.elements[1].elements[1].text) : std::nullopt;
-            if (!event || event->number != number_of_id(entry.elements[0].text)) {
+            if (!event || event->number != event_number_of_id(entry.elements[0].text)) {
                 read.error = "an entry of the log that is no event: " + describe(entry);
             } else {
                 read.events.push_back(*event);

@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessarin::server::store {
+
+// The event number of a log entry's ID `0-<n>`; 0 when it is no such ID.
+std::int64_t event_number_of_id(std::string_view id);
 
 struct RoomLogOptions {
     std::string prefix = "tessarin:";
