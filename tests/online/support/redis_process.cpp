@@ -2,6 +2,8 @@
 
 #include "tests/online/support/redis_process.h"
 
+#include "tests/online/support/spawn.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -19,8 +20,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tessarin::online::testing {
 
@@ -163,29 +162,19 @@ bool RedisProcess::launch(std::string& why) {
     if (!password_.empty()) {
         arguments.insert(arguments.end(), {"--requirepass", password_});
     }
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
     const int log_fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (log_fd < 0) {
         why = "cannot open its log " + log_.string();
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, log_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(log_fd);
-    if (error != 0) {
-        why = "cannot start " + program_;
+    try {
+        pid_ = spawn(arguments, log_fd, log_fd);
+    } catch (const std::exception& e) {
+        close(log_fd);
+        why = e.what();
         return false;
     }
-    pid_ = pid;
+    close(log_fd);
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {
         int status = 0;

@@ -1,5 +1,7 @@
 #include "tests/online/support/server_process.h"
 
+#include "tests/online/support/spawn.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -17,32 +18,9 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace tessarin::online::testing {
 
 namespace {
-
-int spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    if (err_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    }
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
-    return pid;
-}
 
 // Reads one line from `fd` into `pending` with a deadline.
 std::string line_from(int fd, std::string& pending, int seconds) {

@@ -1,5 +1,7 @@
 #include "tests/online/support/tls_proxy.h"
 
+#include "tests/online/support/spawn.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -8,15 +10,12 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tessarin::online::testing {
 
@@ -37,23 +36,14 @@ int start(const std::vector<std::string>& arguments, const fs::path& output) {
     if (fd < 0) {
         throw std::runtime_error("cannot write " + output.string());
     }
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
+    try {
+        const pid_t pid = spawn(arguments, fd, fd);
+        close(fd);
+        return pid;
+    } catch (...) {
+        close(fd);
+        throw;
     }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, fd, 2);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fd);
-    if (error != 0) {
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
-    return pid;
 }
 
 // Runs a program to its end; throws with its output when it fails.
