@@ -5,8 +5,8 @@
 # (scripts/windows/deps.sh, cached), draws the picture set with a native build of the generator
 # (build-windows-host/), cross-builds the program (build-windows/) and packs the zip.
 # TESSARIN_WINDOWS_TESTS=ON builds the unit tests and the native end-to-end test programs too,
-# with the Linux program and tessarin-server that the online one plays against
-# (scripts/windows/test.sh does).
+# with the Linux program and tessarin-server that the online ones play against, beside the
+# browser leg's site (build-web/app) for the page (scripts/windows/test.sh does).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 prepare_leg windows "$tests"
@@ -17,7 +17,7 @@ if [[ "$tests" == ON ]]; then
     host_targets+=(tessarin_windows_e2e_tests tessarin_windows_online_tests)
 fi
 build_host "$host" -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_WINDOWS_BUILD_DIR="$cross" \
-    -- "${host_targets[@]}"
+    -DTESSARIN_WEB_SITE_DIR="$root/build-web/app" -- "${host_targets[@]}"
 
 if [[ "$tests" == ON ]]; then
     # The build lists each test program's tests by running it under Wine.
