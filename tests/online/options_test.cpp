@@ -27,10 +27,10 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
 
     // Trusted proxies: repeated, or a comma list, each in one spelling.
     const ParsedOptions proxies = parse_options(
-        {"--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::ffff:10.0.0.5,0:0:0:0:0:0:0:1"});
+        {"--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::ffff:198.51.100.5,0:0:0:0:0:0:0:1"});
     ASSERT_TRUE(proxies.error.empty()) << proxies.error;
     EXPECT_EQ(proxies.options.trusted_proxies,
-              (std::vector<std::string>{"127.0.0.1", "10.0.0.5", "::1"}));
+              (std::vector<std::string>{"127.0.0.1", "198.51.100.5", "::1"}));
 
     const ParsedOptions v6 = parse_options({"--listen", "[::1]:0"});
     EXPECT_EQ(v6.options.address, "::1");

@@ -63,12 +63,12 @@ TEST(SettingsCheck, ShowsTheSettingsAsAFileWouldGiveThem) {
     options.port = 9000;
     options.site = "/srv/tessarin site";
     options.max_per_address = 0;
-    options.redis = "redis://tessarin:s3cret@10.0.0.5:6379/1";
+    options.redis = "redis://tessarin:s3cret@198.51.100.5:6379/1";
     options.trusted_proxies = {"127.0.0.1", "::1"};
     EXPECT_EQ(describe_settings(options), "listen = [::]:9000\n"
                                           "site = /srv/tessarin site\n"
                                           "max-per-address = 0\n"
-                                          "redis = redis://tessarin:***@10.0.0.5:6379/1\n"
+                                          "redis = redis://tessarin:***@198.51.100.5:6379/1\n"
                                           "trusted-proxy = 127.0.0.1,::1\n");
 }
 
