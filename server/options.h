@@ -23,7 +23,8 @@ struct ServerOptions {
     std::uint16_t port = kDefaultPort;
     std::optional<std::filesystem::path> site; // the browser site's folder, if any
     int max_per_address = 32;                  // open connections from one address; 0: no cap
-    std::optional<std::string> redis;          // a Redis URL (redis://...); nothing uses it yet
+    std::optional<std::string>
+        redis; // a Redis URL (redis://...): rooms shared with other instances
     // Proxies whose X-Forwarded-For names the client (client_address.h), as ip_address writes
     // them.
     std::vector<std::string> trusted_proxies;
@@ -58,8 +59,8 @@ inline constexpr const char* kUsage =
     "                     port 0: any free port, printed at start)\n"
     "  --site             the folder of the browser site to serve\n"
     "  --max-per-address  open connections from one address (default 32; 0: no cap)\n"
-    "  --redis            a Redis server's URL, redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]\n"
-    "                     (accepted, not used yet)\n"
+    "  --redis            a Redis server's URL, redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]:\n"
+    "                     the rooms are shared with every instance using it\n"
     "  --trusted-proxy    a proxy in front (such as nginx on 127.0.0.1) whose X-Forwarded-For\n"
     "                     names the client; from any other address the header is ignored\n";
 

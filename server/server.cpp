@@ -4,9 +4,11 @@
 
 #include "online/protocol/codec.h"
 #include "server/client_address.h"
-#include "server/rooms/lobby.h"
+#include "server/rooms/memory_rooms.h"
 #include "server/secure_random.h"
 #include "server/static_files.h"
+#include "server/store/redis_url.h"
+#include "server/store/shared_rooms.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -40,17 +42,24 @@ using Clock = std::chrono::steady_clock;
 
 class WsSession;
 
-// What every connection shares: the lobby, who sits where, the connections per address.
-class Hub {
+// What every connection shares: the rooms, who sits where, the connections per address.
+class Hub final : public RoomsSink {
 public:
     Hub(const ServerOptions& options, Log& log)
-        : options_(options), log_(log), deals_(bytes_), lobby_(deals_, bytes_),
-          start_(Clock::now()) {}
+        : options_(options), log_(log), deals_(bytes_), start_(Clock::now()) {}
 
     Millis now() const { return std::chrono::duration_cast<Millis>(Clock::now() - start_); }
     const ServerOptions& options() const { return options_; }
-    Lobby& lobby() { return lobby_; }
+    Rooms& rooms() { return *rooms_; }
     Log& log() { return log_; }
+    SystemBytes& bytes() { return bytes_; }
+    DealRandom& deals() { return deals_; }
+    void use(std::unique_ptr<Rooms> rooms) {
+        rooms_ = std::move(rooms);
+        rooms_->set_sink(*this);
+    }
+    // Before the context goes: the rooms may hold connections to Redis on it.
+    void drop_rooms() { rooms_.reset(); }
 
     // Connections per address: false when the address has its cap already.
     bool open_connection(const std::string& address) {
@@ -72,14 +81,11 @@ public:
     void remove(WsSession* s);
     void seat(SeatRef seat, const std::shared_ptr<WsSession>& s);
     bool holds(SeatRef seat, const WsSession* s) const;
-    // Sends a room's outbox to its seats; when the room closed, closes their connections
-    // after it and forgets the room.
-    void deliver(RoomId room, const Outbox& out);
-    void expire() {
-        for (const auto& [room, out] : lobby_.expire(now())) {
-            deliver(room, out);
-        }
-    }
+    // Sends a room's outbox to its seats here; when the room closed, closes their connections
+    // after it.
+    void deliver(RoomId room, const Outbox& out, bool closed) override;
+    void unavailable() override;
+    void expire() { rooms_->tick(); }
     void shut_down();
     bool stopping() const { return stopping_; }
     std::size_t connections() const { return all_.size(); }
@@ -89,7 +95,7 @@ private:
     Log& log_;
     SystemBytes bytes_;
     DealRandom deals_;
-    Lobby lobby_;
+    std::unique_ptr<Rooms> rooms_;
     Clock::time_point start_;
     std::map<std::string, int> per_address_;
     std::map<std::pair<RoomId, int>, std::weak_ptr<WsSession>> seats_;
@@ -259,15 +265,32 @@ private:
         }
     }
 
-    // create, join and resume: a seat, or an error and the end of the connection.
+    // create, join and resume: a seat, or an error and the end of the connection. The rooms
+    // may answer later; a seat given to a connection that ended meanwhile is lost at once.
     template <typename Ask>
     void take_seat(Ask ask) {
-        if (!greeted_ || seat_.player != 0) {
+        if (!greeted_ || seat_.player != 0 || seating_) {
             refuse(online::ErrorCode::order, close_code::protocol_error, "a seat out of order");
             return;
         }
-        Outbox out;
-        const Seating seating = ask(out);
+        seating_ = true;
+        ask([weak = weak_from_this(), &hub = hub_](Seating seating, Outbox out) {
+            const auto self = weak.lock();
+            if (!self || self->closing_) {
+                if (seating.ok()) {
+                    hub.rooms().lost(seating.seat);
+                }
+                return;
+            }
+            self->seated(std::move(seating), out);
+        });
+    }
+    void seated(Seating seating, const Outbox& out) {
+        seating_ = false;
+        if (seating.unavailable) {
+            close(close_code::try_again_later, "the rooms cannot be reached");
+            return;
+        }
         if (!seating.ok()) {
             refuse(seating.error, close_code::normal,
                    seating.error == online::ErrorCode::throttled ? "short codes tried too often"
@@ -277,46 +300,35 @@ private:
         seat_ = seating.seat;
         send(seating.message);
         hub_.seat(seat_, shared_from_this());
-        hub_.deliver(seat_.room, out);
+        hub_.deliver(seat_.room, out, false);
     }
     void on(const online::Create&) {
-        take_seat([this](Outbox& out) { return hub_.lobby().create(out); });
+        take_seat([this](Rooms::Seated done) { hub_.rooms().create(std::move(done)); });
     }
     void on(const online::Join& m) {
-        take_seat([this, &m](Outbox& out) {
-            return m.token.empty()
-                       ? hub_.lobby().join_code(m.code, slot_.address(), hub_.now(), out)
-                       : hub_.lobby().join_token(m.token, out);
+        take_seat([this, &m](Rooms::Seated done) {
+            if (m.token.empty()) {
+                hub_.rooms().join_code(m.code, slot_.address(), std::move(done));
+            } else {
+                hub_.rooms().join_token(m.token, std::move(done));
+            }
         });
     }
     void on(const online::Resume& m) {
-        take_seat([this, &m](Outbox& out) { return hub_.lobby().resume(m.token, out); });
+        take_seat(
+            [this, &m](Rooms::Seated done) { hub_.rooms().resume(m.token, std::move(done)); });
     }
 
     // The messages of a seated player go to their room.
-    template <typename Act>
-    void in_room(Act act) {
-        Room* room = seat_.player == 0 ? nullptr : hub_.lobby().room(seat_.room);
-        if (room == nullptr) {
+    void in_room(const online::Message& message) {
+        if (seat_.player == 0 || !hub_.rooms().act(seat_, message)) {
             refuse(online::ErrorCode::order, close_code::protocol_error, "a move without a room");
-            return;
         }
-        Outbox out;
-        act(*room, out);
-        hub_.deliver(seat_.room, out);
     }
-    void on(const online::SetName& m) {
-        in_room([&](Room& room, Outbox& out) { room.set_name(seat_.player, m.name, out); });
-    }
-    void on(const online::MoveRequest& m) {
-        in_room([&](Room& room, Outbox& out) { room.move(seat_.player, m, hub_.now(), out); });
-    }
-    void on(const online::SyncRequest&) {
-        in_room([&](Room& room, Outbox& out) { room.sync(seat_.player, out); });
-    }
-    void on(const online::Leave&) {
-        in_room([&](Room& room, Outbox& out) { room.leave(seat_.player, out); });
-    }
+    void on(const online::SetName& m) { in_room(m); }
+    void on(const online::MoveRequest& m) { in_room(m); }
+    void on(const online::SyncRequest& m) { in_room(m); }
+    void on(const online::Leave& m) { in_room(m); }
     void on(const online::Ping& m) { send(online::Pong{m.stamp}); }
     void on(const online::Pong&) {}
     template <typename ServerOnly>
@@ -349,11 +361,7 @@ private:
     void gone() {
         seat_timer_.cancel();
         if (seat_.player != 0 && hub_.holds(seat_, this)) {
-            if (Room* room = hub_.lobby().room(seat_.room)) {
-                Outbox out;
-                room->connection_lost(seat_.player, hub_.now(), out);
-                hub_.deliver(seat_.room, out);
-            }
+            hub_.rooms().lost(seat_);
         }
     }
 
@@ -365,6 +373,7 @@ private:
     beast::flat_buffer buffer_;
     std::deque<std::string> queue_;
     bool greeted_ = false;
+    bool seating_ = false; // create, join or resume asked and not yet answered
     bool closing_ = false;
     close_code close_code_ = close_code::normal;
     SeatRef seat_;
@@ -393,14 +402,17 @@ bool Hub::holds(SeatRef seat, const WsSession* s) const {
     return it != seats_.end() && it->second.lock().get() == s;
 }
 
-void Hub::deliver(RoomId room, const Outbox& out) {
+void Hub::deliver(RoomId room, const Outbox& out, bool closed) {
     for (const Outgoing& o : out) {
-        if (const auto s = seats_[{room, o.player}].lock()) {
+        const auto it = seats_.find({room, o.player});
+        if (it == seats_.end()) {
+            continue;
+        }
+        if (const auto s = it->second.lock()) {
             s->send(o.message);
         }
     }
-    Room* r = lobby_.room(room);
-    if (r == nullptr || r->phase() == online::RoomPhase::closed) {
+    if (closed) {
         for (int player = 1; player <= 2; ++player) {
             const auto it = seats_.find({room, player});
             if (it != seats_.end()) {
@@ -410,15 +422,21 @@ void Hub::deliver(RoomId room, const Outbox& out) {
                 seats_.erase(it);
             }
         }
-        lobby_.forget_if_closed(room);
+    }
+}
+
+void Hub::unavailable() {
+    const auto seats = std::exchange(seats_, {});
+    for (const auto& [_, weak] : seats) {
+        if (const auto s = weak.lock()) {
+            s->close(close_code::try_again_later);
+        }
     }
 }
 
 void Hub::shut_down() {
     stopping_ = true;
-    for (const auto& [room, out] : lobby_.shut_down()) {
-        deliver(room, out);
-    }
+    rooms_->shut_down();
     const auto all = all_;
     for (const auto& [_, weak] : all) {
         if (const auto s = weak.lock()) {
@@ -677,6 +695,23 @@ int serve(const ServerOptions& options, std::ostream& out, Log& log) {
     }
     const tcp::endpoint bound = acceptor.local_endpoint();
 
+    if (options.redis) {
+        const store::ParsedRedisUrl redis = store::parse_redis_url(*options.redis);
+        if (!redis.error.empty()) {
+            log.error() << "--redis: " << redis.error;
+            return 1;
+        }
+        auto shared = std::make_unique<store::SharedRooms>(
+            ioc, redis.url, hub.deals(), hub.bytes(),
+            store::SharedRoomsReport{[&log](const std::string& line) { log.info() << line; },
+                                     [&log](const std::string& line) { log.warning() << line; }});
+        shared->start();
+        hub.use(std::move(shared));
+    } else {
+        hub.use(
+            std::make_unique<MemoryRooms>(hub.deals(), hub.bytes(), [&hub] { return hub.now(); }));
+    }
+
     const auto listener = std::make_shared<Listener>(hub, std::move(acceptor));
     listener->accept();
 
@@ -700,7 +735,8 @@ int serve(const ServerOptions& options, std::ostream& out, Log& log) {
         if (e) {
             return;
         }
-        log.info() << "stopping, closing every room";
+        log.info() << (options.redis ? "stopping, handing the rooms on"
+                                     : "stopping, closing every room");
         listener->stop();
         expiry.cancel();
         hub.shut_down();
@@ -727,6 +763,7 @@ int serve(const ServerOptions& options, std::ostream& out, Log& log) {
         log.info() << "no --site given, serving rooms only";
     }
     ioc.run();
+    hub.drop_rooms();
     log.info() << "stopped";
     return 0;
 }

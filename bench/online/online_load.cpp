@@ -3,6 +3,11 @@
 // seeing it (p50, p99), the server's memory per connection and its CPU per move.
 //
 //   tessarin_online_load [--rooms 100,500,1000] [--seconds 10] [--interval-ms 2000]
+//                        [--redis URL [--instances 2]]
+//
+// With --redis the server shares its rooms through that Redis (which must be running); with
+// --instances 2 two servers share them, each room's inviter at the first and its friend at the
+// second (memory and CPU are then both servers' together).
 //
 // Each player moves every interval (a room moves every half interval, by whoever is to move:
 // a take when the pointer is on a stone, else a step). All players run in this one process on
@@ -54,13 +59,16 @@ struct Server {
     std::uint16_t port = 0;
 };
 
-Server start_server() {
+Server start_server(const std::string& redis) {
     int fds[2];
     if (pipe(fds) != 0) {
         std::exit(1);
     }
     std::vector<std::string> args{TESSARIN_SERVER_PROGRAM, "--listen", "127.0.0.1:0",
                                   "--max-per-address", "0"};
+    if (!redis.empty()) {
+        args.insert(args.end(), {"--redis", redis});
+    }
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
@@ -305,8 +313,24 @@ void Player::received(const Message& message) {
     room.arrived(side);
 }
 
+long rss_kb(const std::vector<Server>& servers) {
+    long sum = 0;
+    for (const Server& s : servers) {
+        sum += rss_kb(s.pid);
+    }
+    return sum;
+}
+
+double cpu_seconds(const std::vector<Server>& servers) {
+    double sum = 0;
+    for (const Server& s : servers) {
+        sum += cpu_seconds(s.pid);
+    }
+    return sum;
+}
+
 // One step of the ladder: `rooms` rooms for `seconds`.
-void run(std::uint16_t port, pid_t server, int rooms, int seconds, int interval_ms) {
+void run(const std::vector<Server>& server, int rooms, int seconds, int interval_ms) {
     const long rss_before = rss_kb(server);
     net::io_context ioc{1};
     Tally tally;
@@ -315,13 +339,14 @@ void run(std::uint16_t port, pid_t server, int rooms, int seconds, int interval_
         all.push_back(std::make_unique<Room>(ioc, tally));
     }
     // Connect a few hundred at a time: the server's backlog is finite.
-    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+    const tcp::endpoint inviters(net::ip::make_address("127.0.0.1"), server.front().port);
+    const tcp::endpoint friends(net::ip::make_address("127.0.0.1"), server.back().port);
     std::size_t next = 0;
     const std::size_t total = all.size() * 2;
     std::function<void()> connect_next = [&] {
         if (next < total) {
             const std::size_t k = next++;
-            all[k / 2]->p[k % 2].start(endpoint, connect_next);
+            all[k / 2]->p[k % 2].start(k % 2 == 0 ? inviters : friends, connect_next);
         }
     };
     for (int i = 0; i < 256; ++i) {
@@ -401,6 +426,8 @@ int main(int argc, char** argv) {
     std::vector<int> ladder{100, 500, 1000};
     int seconds = 10;
     int interval = 2000;
+    std::string redis;
+    int instances = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--rooms") {
@@ -409,6 +436,10 @@ int main(int argc, char** argv) {
             seconds = std::stoi(argv[i + 1]);
         } else if (a == "--interval-ms") {
             interval = std::stoi(argv[i + 1]);
+        } else if (a == "--redis") {
+            redis = argv[i + 1];
+        } else if (a == "--instances") {
+            instances = std::stoi(argv[i + 1]);
         }
     }
     // Two sockets a room here and two in the server (which inherits the limit).
@@ -418,13 +449,22 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &limit);
     std::printf("file descriptors: %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
 
-    const Server server = start_server();
-    pin(server.pid, 0);
+    if (instances > 1 && redis.empty()) {
+        std::cerr << "--instances 2 needs --redis: instances share rooms only through Redis\n";
+        return 2;
+    }
+    std::vector<Server> servers;
+    for (int i = 0; i < std::max(1, std::min(instances, 2)); ++i) {
+        servers.push_back(start_server(redis));
+        pin(servers.back().pid, 0);
+    }
     pin(0, 1);
     for (const int rooms : ladder) {
-        run(server.port, server.pid, rooms, seconds, interval);
+        run(servers, rooms, seconds, interval);
     }
-    kill(server.pid, SIGTERM);
-    waitpid(server.pid, nullptr, 0);
+    for (const Server& s : servers) {
+        kill(s.pid, SIGTERM);
+        waitpid(s.pid, nullptr, 0);
+    }
     return 0;
 }

@@ -31,11 +31,13 @@ struct SeatRef {
 };
 
 // What create, join or resume gave: a seat (and the seat message, sent before the room's
-// own messages in `out`), or an error.
+// own messages in `out`), or an error; or, when the rooms cannot be reached for now, neither
+// (the connection closes asking the client to try again later).
 struct Seating {
     SeatRef seat;
     online::Seat message;
     online::ErrorCode error = online::ErrorCode::order;
+    bool unavailable = false;
     bool ok() const { return seat.player != 0; }
 };
 

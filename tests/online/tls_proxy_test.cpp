@@ -3,6 +3,7 @@
 // SSL_CERT_FILE names.
 
 #include "online/client/connection.h"
+#include "tests/online/support/redis_process.h"
 #include "tests/online/support/server_process.h"
 #include "tests/online/support/session_players.h"
 #include "tests/online/support/tls_proxy.h"
@@ -114,6 +115,71 @@ TEST(TlsProxy, ACertificateThatFailsEndsTheLineWithTheReasonAndNothingGoesInTheC
     }
     // Not a request reached nginx: no line went on without TLS, in the clear or otherwise.
     EXPECT_EQ(proxy.access_log(), "");
+}
+
+// Several instances given the same Redis behind the one nginx share the rooms: the players'
+// programs play through whichever instance nginx passes them to, and when one instance is
+// killed mid-game, the programs it served reconnect through nginx to the other, which carries
+// the game on from where it was.
+TEST(TlsProxy, TwoInstancesSharingTheRoomsCarryAGameOnWhenOneIsKilled) {
+    ScratchFolder scratch;
+    const Certificate certificate = make_certificate(scratch.path(), "localhost", kLocalNames);
+    RedisProcess redis({}, RedisData::kept);
+    const std::vector<std::string> shared{"--trusted-proxy", "127.0.0.1", "--redis", redis.url()};
+    ServerProcess first(shared);
+    ServerProcess second(shared);
+    TlsProxy proxy(scratch.path(), certificate,
+                   std::vector<std::uint16_t>{first.port(), second.port()});
+    TrustOnly trust(certificate.file);
+    const auto logs = [&] {
+        return "\nfirst: " + first.log() + "second: " + second.log() +
+               "nginx: " + proxy.error_log();
+    };
+
+    Player a(proxy.port(), std::nullopt, "localhost", Security::tls);
+    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
+        << a.session.message() << logs();
+    Player b(proxy.port(), Join{"", a.session.code()}, "localhost", Security::tls);
+    ASSERT_TRUE(pump(
+        {&a, &b},
+        [&] { return a.session.stage() == Stage::names && b.session.stage() == Stage::names; }))
+        << b.session.message() << logs();
+    ASSERT_TRUE(a.session.set_name("Ann"));
+    ASSERT_TRUE(b.session.set_name("Bo"));
+    ASSERT_TRUE(pump({&a, &b}, [&] {
+        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
+    })) << logs();
+    press(a.session, {.right = true});
+    press(a.session, {.button1 = true});
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
+        << "the inviter's step and take did not reach both" << logs();
+    press(b.session, {.down = true});
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
+        << "the friend's move did not reach both" << logs();
+
+    // The second instance dies; whoever it served comes back through the first.
+    ASSERT_EQ(::kill(second.pid(), SIGKILL), 0);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.lines.size() + b.lines.size() > 2; }))
+        << "no line broke: both players were on the first instance" << logs();
+    ASSERT_TRUE(pump(
+        {&a, &b},
+        [&] {
+            return !a.session.reconnecting() && !b.session.reconnecting() &&
+                   a.session.stage() == Stage::playing && b.session.stage() == Stage::playing;
+        },
+        std::chrono::seconds(30)))
+        << a.session.message() << b.session.message() << logs();
+    EXPECT_TRUE(agree(a, b));
+    EXPECT_EQ(a.session.game().number(), 3) << "a move before the kill was lost or doubled";
+
+    // The player to move takes the stone under the pointer, or steps along their line.
+    const rules::GameState& state = a.session.game().confirmed();
+    Player& mover = state.am_zug == 1 ? a : b;
+    press(mover.session, state.feld(state.spalte, state.zeile) != 0 ? rules::Input{.button1 = true}
+                         : &mover == &a                             ? rules::Input{.right = true}
+                                                                    : rules::Input{.down = true});
+    EXPECT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 4 && agree(a, b); }))
+        << "no move after the failover" << logs();
 }
 
 // Behind the proxy every line comes from nginx's address: the server counts each client's

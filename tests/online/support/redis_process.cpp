@@ -108,7 +108,7 @@ int wait_for(int pid, Clock::time_point deadline) {
 
 } // namespace
 
-RedisProcess::RedisProcess(std::string password)
+RedisProcess::RedisProcess(std::string password, RedisData data)
     : program_(find_redis_server()), password_(std::move(password)) {
     if (program_.empty()) {
         throw std::runtime_error(
@@ -119,6 +119,11 @@ RedisProcess::RedisProcess(std::string password)
     log_ = std::filesystem::temp_directory_path() /
            ("tessarin-redis-" + std::to_string(getpid()) + "-" +
             std::to_string(Clock::now().time_since_epoch().count()) + ".log");
+    if (data == RedisData::kept) {
+        folder_ = log_;
+        folder_.replace_extension(".data");
+        std::filesystem::create_directory(folder_);
+    }
     // Another program may take the free port between looking and starting: try a few.
     std::string why;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -137,6 +142,9 @@ RedisProcess::~RedisProcess() {
     }
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);
+    if (!folder_.empty()) {
+        std::filesystem::remove_all(folder_, ignored);
+    }
 }
 
 std::string RedisProcess::url() const {
@@ -156,9 +164,14 @@ void RedisProcess::start() {
 }
 
 bool RedisProcess::launch(std::string& why) {
-    std::vector<std::string> arguments{program_, "--port",       std::to_string(port_),
-                                       "--bind", "127.0.0.1",    "--save",
-                                       "",       "--appendonly", "no"};
+    std::vector<std::string> arguments{
+        program_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", ""};
+    if (folder_.empty()) {
+        arguments.insert(arguments.end(), {"--appendonly", "no"});
+    } else {
+        arguments.insert(arguments.end(), {"--appendonly", "yes", "--appendfsync", "always",
+                                           "--dir", folder_.string()});
+    }
     if (!password_.empty()) {
         arguments.insert(arguments.end(), {"--requirepass", password_});
     }

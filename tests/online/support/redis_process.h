@@ -1,10 +1,11 @@
 #pragma once
 
 // A real redis-server started by a test on 127.0.0.1 with a free port (no files written:
-// --save '' --appendonly no), ready once it answers PING; stop() ends it with SIGTERM and
-// start() brings it back on the same port (as when Redis restarts mid-game); the destructor
-// kills it. Without redis-server installed the constructor throws, so that the test fails
-// saying so instead of being skipped.
+// --save '' --appendonly no; or, kept, an append-only file synced at every write in a folder
+// of its own, as a production Redis of shared rooms runs), ready once it answers PING; stop() ends
+// it with SIGTERM and start() brings it back on the same port (as when Redis restarts mid-game);
+// the destructor kills it. Without redis-server installed the constructor throws, so that the test
+// fails saying so instead of being skipped.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,10 +13,12 @@
 
 namespace tessarin::online::testing {
 
+enum class RedisData { memory, kept };
+
 class RedisProcess {
 public:
     // `password` non-empty: --requirepass.
-    explicit RedisProcess(std::string password = {});
+    explicit RedisProcess(std::string password = {}, RedisData data = RedisData::memory);
     ~RedisProcess();
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
@@ -38,6 +41,7 @@ private:
 
     std::string program_;
     std::string password_;
+    std::filesystem::path folder_; // its data when kept
     int pid_ = -1;
     std::uint16_t port_ = 0;
     std::filesystem::path log_;

@@ -35,9 +35,10 @@ struct Player {
     Session session;
 };
 
-// Polls the players until `done` holds (true) or 10 s have passed (false).
-inline bool pump(std::initializer_list<Player*> players, const std::function<bool()>& done) {
-    const auto deadline = now() + std::chrono::milliseconds(10'000);
+// Polls the players until `done` holds (true) or `timeout` has passed (false).
+inline bool pump(std::initializer_list<Player*> players, const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(10'000)) {
+    const auto deadline = now() + timeout;
     while (!done()) {
         if (now() > deadline) {
             return false;

@@ -130,13 +130,21 @@ Certificate make_certificate(const fs::path& folder, const std::string& stem,
 
 TlsProxy::TlsProxy(const fs::path& folder, const Certificate& certificate,
                    std::uint16_t backend_port)
+    : TlsProxy(folder, certificate, std::vector<std::uint16_t>{backend_port}) {}
+
+TlsProxy::TlsProxy(const fs::path& folder, const Certificate& certificate,
+                   const std::vector<std::uint16_t>& backend_ports)
     : folder_(folder / "nginx"), port_(free_port()) {
     fs::create_directories(folder_ / "tmp");
     std::string site = read_file(TESSARIN_NGINX_SITE_CONF);
     fill(site, "listen 443 ssl;", "listen 127.0.0.1:" + std::to_string(port_) + " ssl;");
     fill(site, "/etc/letsencrypt/live/play.example.org/fullchain.pem", certificate.file.string());
     fill(site, "/etc/letsencrypt/live/play.example.org/privkey.pem", certificate.key.string());
-    fill(site, "http://127.0.0.1:8625;", "http://127.0.0.1:" + std::to_string(backend_port) + ";");
+    std::string servers;
+    for (const std::uint16_t backend : backend_ports) {
+        servers += "    server 127.0.0.1:" + std::to_string(backend) + ";\n";
+    }
+    fill(site, "    server 127.0.0.1:8625;\n", servers);
     std::ofstream(folder_ / "tessarin-server.conf") << site;
 
     const std::string dir = folder_.string() + "/";

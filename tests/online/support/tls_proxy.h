@@ -39,13 +39,16 @@ struct Certificate {
 Certificate make_certificate(const std::filesystem::path& folder, const std::string& stem,
                              const std::vector<std::string>& names);
 
-// nginx in front of tessarin-server on 127.0.0.1:backend_port, listening on a free port of
-// 127.0.0.1 with `certificate`. The constructor checks the configuration with nginx -t and
+// nginx in front of tessarin-server on 127.0.0.1:backend_port (or several), listening on a free
+// port of 127.0.0.1 with `certificate`. The constructor checks the configuration with nginx -t and
 // waits until nginx takes connections; it throws with nginx's words when either fails.
 class TlsProxy {
 public:
     TlsProxy(const std::filesystem::path& folder, const Certificate& certificate,
              std::uint16_t backend_port);
+    // In front of several instances sharing their rooms (nginx's upstream).
+    TlsProxy(const std::filesystem::path& folder, const Certificate& certificate,
+             const std::vector<std::uint16_t>& backend_ports);
     ~TlsProxy();
     TlsProxy(const TlsProxy&) = delete;
     TlsProxy& operator=(const TlsProxy&) = delete;
