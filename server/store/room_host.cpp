@@ -334,5 +334,17 @@ void RoomHost::tick() {
 void RoomHost::poll_asks() {
     state_->poll_asks();
 }
+void RoomHost::expire() {
+    State& s = *state_;
+    if (!s.holds()) {
+        return;
+    }
+    RoomRequest r;
+    r.kind = RoomRequest::Kind::expire;
+    r.at = s.clocks.wall();
+    r.from = s.instance; // nobody waits for its answer
+    s.authority.ask(std::move(r));
+    s.pump();
+}
 
 } // namespace tessarin::server::store

@@ -61,6 +61,8 @@ public:
     void tick();
     // The holder reads the requests forwarded to it (when told there are new ones).
     void poll_asks();
+    // The holder closes the room when a seat has been away for the whole resume window.
+    void expire();
 
 private:
     struct State;

@@ -675,6 +675,9 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                 continue;
             }
             h->host->tick();
+            if (h->host->holds() && h->host->room().phase() == online::RoomPhase::away) {
+                h->host->expire();
+            }
             for (int player = 1; player <= 2; ++player) {
                 if (h->here[player == 2 ? 1 : 0]) {
                     h->log->renew_seat(player, [](LeaseResult) {});

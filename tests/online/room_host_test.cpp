@@ -253,5 +253,39 @@ TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) 
         << wiring_a->error << wiring_b->error;
 }
 
+// A seat away for the whole resume window closes the room, decided by the holder on its
+// tick and seen at the other instance; before the window is over, nothing changes.
+TEST_F(RoomHostTest, TheHolderClosesARoomWhoseAwaySeatDidNotComeBack) {
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    bool opened = false;
+    host_a->open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    wiring_b->follower->follow(kRoom, 0);
+    carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    RoomAsk gone = ask("instance-a", 1, 1, online::Leave{});
+    gone.lost = true;
+    carry(*host_a, gone);
+    ASSERT_EQ(host_a->room().phase(), RoomPhase::away);
+
+    struct Case {
+        Millis after; // since the seat went away
+        RoomPhase phase;
+    };
+    const Millis away = wall;
+    for (const Case c :
+         {Case{kResumeWindow - 1ms, RoomPhase::away}, Case{kResumeWindow, RoomPhase::closed}}) {
+        wall = away + c.after;
+        host_a->expire();
+        host_b.expire(); // not the holder: does nothing
+        loop.run_for(200ms);
+        EXPECT_EQ(host_a->room().phase(), c.phase) << c.after.count() << " ms away";
+        EXPECT_EQ(host_b.room().phase(), c.phase) << c.after.count() << " ms away, at B";
+    }
+    const std::vector<online::Message> friend_got = to(2, at_b);
+    ASSERT_FALSE(friend_got.empty());
+    EXPECT_EQ(friend_got.back(), online::Message(online::RoomStatus{RoomPhase::closed, 0,
+                                                                    online::CloseReason::timeout}));
+}
+
 } // namespace
 } // namespace tessarin::server::store
