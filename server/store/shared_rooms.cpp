@@ -613,8 +613,11 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
     // --- A seated player's messages ------------------------------------------------------
 
     bool act(SeatRef seat, const online::Message& message) {
+        if (!up) {
+            return true; // the line is being sent away to come back; its program sends again
+        }
         Hosted* h = find(seat.room);
-        if (h == nullptr || !h->here[seat.player == 2 ? 1 : 0] || !up) {
+        if (h == nullptr || !h->here[seat.player == 2 ? 1 : 0]) {
             return false;
         }
         const int player = seat.player;
