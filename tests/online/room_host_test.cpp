@@ -68,6 +68,12 @@ protected:
         loop.run_until([&] { return done; }, "a request carried out");
         return answer;
     }
+    // A opens the room and holds its lease; true once it has.
+    bool open_at_a() {
+        bool opened = false;
+        host_a->open([&](bool ok) { opened = ok; });
+        return loop.run_until([&] { return opened; }, "the room opened at A");
+    }
     // Messages for one player among those an instance delivered.
     static std::vector<online::Message> to(int player, const Outbox& out) {
         std::vector<online::Message> got;
@@ -133,9 +139,7 @@ protected:
 TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenTheHolderDies) {
     // B hears its answers and follows the room's log.
     const auto wiring_b = wire(host_b, "instance-b", *b_commands);
-    bool opened = false;
-    host_a->open([&](bool ok) { opened = ok; });
-    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    ASSERT_TRUE(open_at_a());
     EXPECT_TRUE(host_a->holds());
     wiring_b->follower->follow(kRoom, 0);
 
@@ -209,9 +213,7 @@ TEST_F(RoomHostTest, PlayersAtTwoInstancesPlayOneRoomAndTheOtherTakesOverWhenThe
 TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) {
     const auto wiring_a = wire(*host_a, "instance-a", *a_commands);
     const auto wiring_b = wire(host_b, "instance-b", *b_commands);
-    bool opened = false;
-    host_a->open([&](bool ok) { opened = ok; });
-    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    ASSERT_TRUE(open_at_a());
     wiring_a->follower->follow(kRoom, 0);
     wiring_b->follower->follow(kRoom, 0);
     carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
@@ -257,9 +259,7 @@ TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) 
 // tick and seen at the other instance; before the window is over, nothing changes.
 TEST_F(RoomHostTest, TheHolderClosesARoomWhoseAwaySeatDidNotComeBack) {
     const auto wiring_b = wire(host_b, "instance-b", *b_commands);
-    bool opened = false;
-    host_a->open([&](bool ok) { opened = ok; });
-    ASSERT_TRUE(loop.run_until([&] { return opened; }, "the room opened at A"));
+    ASSERT_TRUE(open_at_a());
     wiring_b->follower->follow(kRoom, 0);
     carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
     RoomAsk gone = ask("instance-a", 1, 1, online::Leave{});

@@ -39,10 +39,10 @@ TEST(RedisUrl, TheFormsItTakes) {
     EXPECT_EQ(acl.url.describe(), "redis://tessarin:***@[::1]:6380");
 
     // A password may hold @, : and / as they are: the credentials end at the last @.
-    const ParsedRedisUrl raw = parse_redis_url("redis://:a@b:c/d@10.1.2.3:1/");
+    const ParsedRedisUrl raw = parse_redis_url("redis://:a@b:c/d@198.51.100.3:1/");
     ASSERT_TRUE(raw.error.empty()) << raw.error;
     EXPECT_EQ(raw.url.password, "a@b:c/d");
-    EXPECT_EQ(raw.url.host, "10.1.2.3");
+    EXPECT_EQ(raw.url.host, "198.51.100.3");
     EXPECT_EQ(raw.url.port, 1);
     EXPECT_EQ(raw.url.db, 0);
 }
