@@ -85,6 +85,7 @@ public:
     // after it.
     void deliver(RoomId room, const Outbox& out, bool closed) override;
     void unavailable() override;
+    void send_away(SeatRef seat) override;
     void expire() { rooms_->tick(); }
     void shut_down();
     bool stopping() const { return stopping_; }
@@ -431,6 +432,18 @@ void Hub::unavailable() {
         if (const auto s = weak.lock()) {
             s->close(close_code::try_again_later);
         }
+    }
+}
+
+void Hub::send_away(SeatRef seat) {
+    const auto it = seats_.find({seat.room, seat.player});
+    if (it == seats_.end()) {
+        return;
+    }
+    const auto s = it->second.lock();
+    seats_.erase(it);
+    if (s) {
+        s->close(close_code::try_again_later);
     }
 }
 

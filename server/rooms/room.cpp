@@ -73,7 +73,10 @@ bool Room::join(Outbox& out) {
     return commit(event_of(EventKind::join), out);
 }
 
-void Room::connection_lost(int player, Millis now, Outbox& out) {
+void Room::connection_lost(int player, Millis now, Outbox& out, std::int64_t line) {
+    if (line != 0 && line != seat(player).line) {
+        return;
+    }
     RoomEvent e = event_of(EventKind::lost, player);
     e.at = now;
     commit(std::move(e), out);
@@ -247,6 +250,7 @@ void Room::change(const RoomEvent& e, const std::optional<online::MoveStep>& ste
         state_.anzahl_spieler = 2;
         seats_[0].seated = true;
         seats_[0].connected = true;
+        seats_[0].line = e.number;
         seats_[0].name = online::default_name(1);
         seats_[1].name = online::default_name(2);
         out.push_back({1, online::Names{seats_[0].name, seats_[1].name}});
@@ -255,6 +259,7 @@ void Room::change(const RoomEvent& e, const std::optional<online::MoveStep>& ste
     case EventKind::join:
         seats_[1].seated = true;
         seats_[1].connected = true;
+        seats_[1].line = e.number;
         tell_both(online::Names{seats_[0].name, seats_[1].name}, out);
         tell_both(online::full_state(state_, number_), out);
         tell_phase(out);
@@ -266,6 +271,7 @@ void Room::change(const RoomEvent& e, const std::optional<online::MoveStep>& ste
         return;
     case EventKind::back:
         seat(e.player).connected = true;
+        seat(e.player).line = e.number;
         out.push_back({e.player, online::Names{seats_[0].name, seats_[1].name}});
         out.push_back({e.player, online::full_state(state_, number_)});
         tell_phase(out);

@@ -67,12 +67,16 @@ public:
     const StepPace& pace(int player) const { return seats_[index(player)].pace; }
     // When a seat's connection was lost (meaningful while it is not connected).
     Millis away_since(int player) const { return seats_[index(player)].away_since; }
+    // The seat's line: the number of the event that last connected it (the deal for player 1,
+    // the join, a resume); 0 before it was seated.
+    std::int64_t line(int player) const { return seats_[index(player)].line; }
 
     // The friend takes seat 2: both are told the names, the full state and that play begins.
     // False when the seat is taken or the room is closed.
     bool join(Outbox& out);
-    // A seat's connection is gone; the other player is told.
-    void connection_lost(int player, Millis now, Outbox& out);
+    // A seat's connection is gone; the other player is told. With a `line` (not 0), only when
+    // the seat is still on that line: a line that was resumed meanwhile is not lost.
+    void connection_lost(int player, Millis now, Outbox& out, std::int64_t line = 0);
     // A seat's player is back (resume), also on a new connection before the old one was
     // noticed gone: they get the names and the full state, both the phase. False when the
     // seat is empty or the room is closed.
@@ -114,6 +118,7 @@ private:
         bool seated = false;
         bool connected = false;
         Millis away_since{0};
+        std::int64_t line = 0;
         std::string name;
         StepPace pace;
     };

@@ -11,7 +11,7 @@ bool carry_out(Room& room, const RoomRequest& r, Outbox& out) {
     case Kind::resume:
         return room.reconnect(r.player, out);
     case Kind::lost:
-        room.connection_lost(r.player, r.at, out);
+        room.connection_lost(r.player, r.at, out, r.line);
         return true;
     case Kind::name:
         room.set_name(r.player, r.name, out);

@@ -25,6 +25,7 @@ struct RoomRequest {
     std::string name;         // name
     online::MoveRequest move; // move
     Millis at{0};             // when the holder took it: the time the room is given
+    std::int64_t line = 0;    // lost: the seat's line that ended (Room::line; 0: whichever)
     std::string from;         // the instance that asked (empty: the holder itself)
     std::int64_t id = 0;      // that instance's number for it
 };

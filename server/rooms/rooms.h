@@ -23,6 +23,9 @@ public:
     // The rooms cannot be reached for now: every seated connection closes, asked to come back
     // later (its client resumes).
     virtual void unavailable() = 0;
+    // This seat's connection here closes, asked to come back (its client resumes): another
+    // instance has the seat's line now, or the rooms took it for gone.
+    virtual void send_away(SeatRef seat) = 0;
 };
 
 class Rooms {

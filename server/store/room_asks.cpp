@@ -10,7 +10,7 @@ namespace tessarin::server::store {
 namespace {
 
 constexpr std::string_view kGlue = "; ";
-constexpr std::string_view kLost = "lost";
+constexpr std::string_view kLost = "lost ";
 
 std::optional<std::int64_t> number_of(std::string_view text) {
     std::int64_t n = 0;
@@ -57,8 +57,14 @@ std::optional<RoomAsk> ask_of(const Reply& entry) {
     }
     ask.request = *request;
     ask.player = static_cast<int>(*player);
-    if (f[7].text == kLost) {
+    if (std::string_view m = f[7].text; m.starts_with(kLost)) {
+        m.remove_prefix(kLost.size());
+        const auto line = number_of(m);
+        if (!line) {
+            return std::nullopt;
+        }
         ask.lost = true;
+        ask.line = *line;
         return ask;
     }
     const online::Decoded d = online::decode(f[7].text);
@@ -79,6 +85,7 @@ std::optional<RoomRequest> request_of(const RoomAsk& ask, Millis at) {
     r.id = ask.request;
     if (ask.lost) {
         r.kind = RoomRequest::Kind::lost;
+        r.line = ask.line;
         return r;
     }
     if (const auto* m = std::get_if<online::MoveRequest>(&ask.message)) {
@@ -172,7 +179,8 @@ void RoomAsks::add(const RoomAsk& ask, std::function<void(RedisResult)> done) {
     auto added = std::make_shared<RedisResult>();
     redis_.command({"XADD", key_, "MAXLEN", "~", "1000", "*", "from", ask.from, "q",
                     std::to_string(ask.request), "p", std::to_string(ask.player), "m",
-                    ask.lost ? std::string(kLost) : online::encode(ask.message)},
+                    ask.lost ? std::string(kLost) + std::to_string(ask.line)
+                             : online::encode(ask.message)},
                    [added](RedisResult r) { *added = std::move(r); });
     redis_.command({"PEXPIRE", key_, std::to_string(keep_.count())},
                    [added, done = std::move(done)](RedisResult r) {

@@ -27,6 +27,7 @@ struct RoomAsk {
     std::int64_t request = 0; // the asking instance's number for it, named in the answer
     int player = 0;           // 1 or 2
     bool lost = false;        // the player's connection is gone (no message then)
+    std::int64_t line = 0;    // lost: the seat's line that ended (Room::line)
     online::Message message;  // the player's message (name, move, leave, join, resume)
     bool operator==(const RoomAsk&) const = default;
 };

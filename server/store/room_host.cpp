@@ -1,5 +1,6 @@
 #include "server/store/room_host.h"
 
+#include <array>
 #include <deque>
 #include <utility>
 
@@ -345,6 +346,43 @@ void RoomHost::expire() {
     r.from = s.instance; // nobody waits for its answer
     s.authority.ask(std::move(r));
     s.pump();
+}
+
+void RoomHost::check_seats() {
+    State& s = *state_;
+    if (!s.holds() || s.room.phase() == online::RoomPhase::closed) {
+        return;
+    }
+    std::array<std::int64_t, 2> lines{};
+    for (int player = 1; player <= 2; ++player) {
+        if (s.room.seated(player) && s.room.connected(player)) {
+            lines[player == 2 ? 1 : 0] = s.room.line(player);
+        }
+    }
+    if (lines == std::array<std::int64_t, 2>{}) {
+        return;
+    }
+    s.log.seat_holders([weak = s.weak_from_this(), lines](std::array<std::string, 2> holders,
+                                                          const std::string& error) {
+        const auto self = weak.lock();
+        if (!self || !error.empty() || !self->holds()) {
+            return;
+        }
+        for (int player = 1; player <= 2; ++player) {
+            const std::size_t i = player == 2 ? 1 : 0;
+            if (lines[i] == 0 || !holders[i].empty()) {
+                continue;
+            }
+            RoomRequest r;
+            r.kind = RoomRequest::Kind::lost;
+            r.player = player;
+            r.line = lines[i];
+            r.at = self->clocks.wall();
+            r.from = self->instance; // nobody waits for its answer
+            self->authority.ask(std::move(r));
+        }
+        self->pump();
+    });
 }
 
 } // namespace tessarin::server::store

@@ -63,6 +63,10 @@ public:
     void poll_asks();
     // The holder closes the room when a seat has been away for the whole resume window.
     void expire();
+    // The holder marks lost a seat that the room has connected while no instance holds its
+    // key (the instance of its line died or stopped renewing it): the other player is told.
+    // A seat resumed meanwhile is on a new line, which this does not end.
+    void check_seats();
 
 private:
     struct State;

@@ -8,7 +8,7 @@ namespace {
 
 // Each script answers {holder or status, number}.
 
-// KEYS: lease. ARGV: instance, lease ms.
+// KEYS: lease (or a seat). ARGV: instance, lease ms.
 constexpr const char* kTake = R"(
 redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2])
 local holder = redis.call('GET', KEYS[1])
@@ -128,6 +128,12 @@ void RoomLog::release_lease(std::function<void(LeaseResult)> done) {
 void RoomLog::hold_seat(int player, std::function<void(LeaseResult)> done) {
     redis_.command(
         {"EVAL", kHold, "1", seat_keys_[player == 2 ? 1 : 0], instance_, ms(options_.lease)},
+        lease_answer(instance_, std::move(done)));
+}
+
+void RoomLog::claim_seat(int player, std::function<void(LeaseResult)> done) {
+    redis_.command(
+        {"EVAL", kTake, "1", seat_keys_[player == 2 ? 1 : 0], instance_, ms(options_.lease)},
         lease_answer(instance_, std::move(done)));
 }
 

@@ -77,9 +77,10 @@ public:
     // A seat's connection: the instance holding it says so in the seat's key, which lasts as
     // long as a lease and is renewed alike; the holder marks lost a seat whose key is gone
     // while the log says it is connected. Holding takes the key from any other instance (the
-    // player's newest connection wins); renewing and releasing only while this instance has
-    // it.
+    // player's newest connection wins); claiming only when nobody has it (a seat being joined);
+    // renewing and releasing only while this instance has it.
     void hold_seat(int player, std::function<void(LeaseResult)> done);
+    void claim_seat(int player, std::function<void(LeaseResult)> done);
     void renew_seat(int player, std::function<void(LeaseResult)> done);
     void release_seat(int player, std::function<void(LeaseResult)> done);
     // Who holds each seat's connection (empty: nobody).

@@ -81,6 +81,8 @@ struct Hosted {
     bool ready = false; // caught up with the log and followed
     std::vector<std::function<void(Hosted*)>> waiting;
     std::array<bool, 2> here{};
+    // The room's line of each seat here (Room::line), named when that line ends.
+    std::array<std::int64_t, 2> line{};
     // Seats being taken here: what the room sends them until they are seated.
     std::array<std::optional<Outbox>, 2> pending;
     int asking = 0; // requests of this instance not yet carried out
@@ -398,13 +400,15 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
     }
 
     // A request of a player here to the room's authority; `done` gets the answer.
-    void ask(Hosted& h, int player, online::Message message, bool lost,
+    // A lost line is named by its `line`.
+    void ask(Hosted& h, int player, online::Message message, std::optional<std::int64_t> lost,
              std::function<void(State&, const RoomAnswer&)> done) {
         RoomAsk a;
         a.from = instance;
         a.request = next_request++;
         a.player = player;
-        a.lost = lost;
+        a.lost = lost.has_value();
+        a.line = lost.value_or(0);
         a.message = std::move(message);
         ++h.asking;
         const RoomId id = h.id;
@@ -493,17 +497,22 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                              }
                              room->ready = true;
                              s.follower->follow(room->name, room->host->room().events());
-                             s.seat(n, *room, 1);
+                             s.seat(n, *room, 1, true);
                          }));
     }
 
-    // A seat taken here: its key held, the seat message and what the room sent it meanwhile.
-    void seat(std::int64_t n, Hosted& h, int player) {
+    // A seat taken here: the seat message and what the room sent it meanwhile. Joins and
+    // resumes took the seat's key before the room heard of them; the creator's is taken here,
+    // before the holder's first look at the seats (one connection, answered in order).
+    void seat(std::int64_t n, Hosted& h, int player, bool take_key) {
         const std::size_t i = player == 2 ? 1 : 0;
         Outbox out = h.pending[i] ? std::move(*h.pending[i]) : Outbox{};
         h.pending[i].reset();
         h.here[i] = true;
-        h.log->hold_seat(player, [](LeaseResult) {});
+        h.line[i] = h.host->room().line(player);
+        if (take_key) {
+            h.log->hold_seat(player, [](LeaseResult) {});
+        }
         Seating s;
         s.seat = {h.id, player};
         s.message = {player, h.entry.token, player == 1 ? h.entry.code : std::string(),
@@ -543,25 +552,38 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                     }
                     h->entry = entry;
                     h->pending[i].emplace();
-                    if (std::holds_alternative<online::Join>(message)) {
-                        // The request's text names the room as a player's join would.
-                        s.ask_seat(n, *h, player, online::Join{entry.token, {}});
-                        return;
-                    }
-                    // A resumed seat's key is this instance's before the room hears of it, so
-                    // that the instance of the seat's old line, when it notices that line
-                    // gone, finds the seat taken on and does not mark it lost.
+                    // The seat's key is this instance's before the room hears of the seat: the
+                    // holder never finds the seat connected with nobody holding its line, and
+                    // the instance of a resumed seat's old line, when it notices that line
+                    // gone, finds the seat taken on. A join claims the key only when nobody
+                    // has it (a friend joining elsewhere has); a resume takes it.
+                    const bool join = std::holds_alternative<online::Join>(message);
+                    // The request's text names the room as a player's join would.
+                    online::Message request =
+                        join ? online::Message(online::Join{entry.token, {}}) : message;
                     ++h->asking;
-                    h->log->hold_seat(
-                        player, s.guarded([n, id = h->id, player, message](State& st, LeaseResult) {
-                            Hosted* room = st.find(id);
-                            if (room == nullptr) {
-                                st.answer(n, unavailable(), {});
-                                return;
-                            }
-                            --room->asking;
-                            st.ask_seat(n, *room, player, message);
-                        }));
+                    auto then = s.guarded([n, id = h->id, player, join,
+                                           request = std::move(request)](State& st, LeaseResult r) {
+                        Hosted* room = st.find(id);
+                        if (room == nullptr) {
+                            st.answer(n, unavailable(), {});
+                            return;
+                        }
+                        --room->asking;
+                        if (!r.ok() || !r.held) {
+                            room->pending[player == 2 ? 1 : 0].reset();
+                            st.answer(n, r.ok() ? refused(ErrorCode::room_full) : unavailable(),
+                                      {});
+                            st.later_drop(id);
+                            return;
+                        }
+                        st.ask_seat(n, *room, player, request);
+                    });
+                    if (join) {
+                        h->log->claim_seat(player, std::move(then));
+                    } else {
+                        h->log->hold_seat(player, std::move(then));
+                    }
                 });
             }));
     }
@@ -569,7 +591,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
     // The room's authority asked for a seat (join or resume); the seat taken here once done.
     void ask_seat(std::int64_t n, Hosted& h, int player, const online::Message& message) {
         const bool join = std::holds_alternative<online::Join>(message);
-        ask(h, player, message, false,
+        ask(h, player, message, std::nullopt,
             [n, id = h.id, player, join](State& st, const RoomAnswer& r) {
                 Hosted* room = st.find(id);
                 if (room == nullptr) {
@@ -579,6 +601,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                 const std::size_t k = player == 2 ? 1 : 0;
                 if (const online::Error* e = error_in(r.messages)) {
                     room->pending[k].reset();
+                    room->log->release_seat(player, [](LeaseResult) {});
                     st.answer(n, refused(e->why), {});
                     return;
                 }
@@ -586,7 +609,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                     st.directory->drop_code(room->entry, [](RedisResult) {});
                     room->entry.code.clear();
                 }
-                st.seat(n, *room, player);
+                st.seat(n, *room, player, false);
             });
     }
 
@@ -627,7 +650,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
             sink->deliver(h->id, t.out, false);
             return true;
         }
-        ask(*h, player, message, false, [id = h->id, player](State& s, const RoomAnswer& r) {
+        ask(*h, player, message, std::nullopt, [id = h->id, player](State& s, const RoomAnswer& r) {
             Outbox out;
             for (const online::Message& m : r.messages) {
                 out.push_back({player, m});
@@ -647,10 +670,12 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
         }
         h->here[i] = false;
         // Lost only while the seat's key is still this instance's: when the player resumed
-        // through another instance meanwhile, that one holds it.
+        // through another instance meanwhile, that one holds it. The holder ends the seat only
+        // while it is still on this line.
         ++h->asking;
         h->log->release_seat(
-            seat.player, guarded([id = h->id, player = seat.player](State& s, LeaseResult r) {
+            seat.player,
+            guarded([id = h->id, player = seat.player, line = h->line[i]](State& s, LeaseResult r) {
                 Hosted* room = s.find(id);
                 if (room == nullptr) {
                     return;
@@ -660,7 +685,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                     s.later_drop(id);
                     return;
                 }
-                s.ask(*room, player, online::Leave{}, true, [](State&, const RoomAnswer&) {});
+                s.ask(*room, player, online::Leave{}, line, [](State&, const RoomAnswer&) {});
             }));
     }
 
@@ -678,15 +703,37 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                 continue;
             }
             h->host->tick();
-            if (h->host->holds() && h->host->room().phase() == online::RoomPhase::away) {
-                h->host->expire();
+            if (h->host->holds()) {
+                if (h->host->room().phase() == online::RoomPhase::away) {
+                    h->host->expire();
+                }
+                h->host->check_seats();
             }
             for (int player = 1; player <= 2; ++player) {
                 if (h->here[player == 2 ? 1 : 0]) {
-                    h->log->renew_seat(player, [](LeaseResult) {});
+                    renew_seat(*h, player);
                 }
             }
         }
+    }
+
+    // A seat's key renewed; when it ran out meanwhile (this instance stalled past it, and the
+    // holder may have marked the seat lost) or another instance has the player's newer line,
+    // this line is sent away to resume.
+    void renew_seat(Hosted& h, int player) {
+        const std::size_t i = player == 2 ? 1 : 0;
+        h.log->renew_seat(player, guarded([id = h.id, player, i, line = h.line[i]](State& s,
+                                                                                 LeaseResult r) {
+            Hosted* room = s.find(id);
+            if (!r.ok() || r.held || room == nullptr || !room->here[i] || room->line[i] != line) {
+                return;
+            }
+            room->here[i] = false;
+            if (s.sink != nullptr) {
+                s.sink->send_away(SeatRef{id, player});
+            }
+            s.later_drop(id);
+        }));
     }
 
     void shut_down() {

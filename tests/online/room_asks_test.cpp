@@ -83,6 +83,9 @@ TEST(RoomAskRequests, EachAskIsItsRequestAndEachDecisionItsAnswer) {
     EXPECT_EQ(request_of(ask(1, online::MoveRequest{4, Move::left}), Millis{0})->move,
               (online::MoveRequest{4, Move::left}));
     EXPECT_EQ(request_of(ask(2, online::SetName{"Bea"}), Millis{0})->name, "Bea");
+    RoomAsk ended = ask(2, online::Leave{}, true);
+    ended.line = 9;
+    EXPECT_EQ(request_of(ended, Millis{0})->line, 9) << "the line that ended";
 
     // Answers: done with events; a refusal's messages to its player alone; a seat not taken.
     Decision moved;
@@ -150,6 +153,7 @@ TEST_F(RoomAsksTest, TheHolderReadsRequestsInOrderAnswersTheAskerAndDeletesThem)
     lost.request = 3;
     lost.player = 1;
     lost.lost = true;
+    lost.line = 12;
     const std::vector<RoomAsk> sent = {
         ask(1, 2, online::MoveRequest{5, Move::down}),
         ask(2, 2, online::SetName{"Zoë 100%"}),

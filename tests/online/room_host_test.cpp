@@ -4,7 +4,8 @@
 // events come back through Redis; a refused move of B's player is answered to that player
 // alone; A dies, its lease lapses, and B takes it over with the same room and carries its
 // player's move out itself. And a holder whose lease ran out unawares has its player's move
-// carried out by the new holder, never by itself.
+// carried out by the new holder, never by itself. The holder closes a room whose away seat
+// did not come back, and marks lost a seat whose line no instance holds any more.
 
 #include "online/protocol/game_text.h"
 #include "server/store/log_follower.h"
@@ -285,6 +286,51 @@ TEST_F(RoomHostTest, TheHolderClosesARoomWhoseAwaySeatDidNotComeBack) {
     ASSERT_FALSE(friend_got.empty());
     EXPECT_EQ(friend_got.back(), online::Message(online::RoomStatus{RoomPhase::closed, 0,
                                                                     online::CloseReason::timeout}));
+}
+
+TEST_F(RoomHostTest, TheHolderMarksLostASeatWhoseLineNoInstanceHolds) {
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    ASSERT_TRUE(open_at_a());
+    wiring_b->follower->follow(kRoom, 0);
+    carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    ASSERT_EQ(host_a->room().phase(), RoomPhase::playing);
+    RoomLog seats_a(*a_commands, kRoom, "instance-a");
+    RoomLog seats_b(*b_commands, kRoom, "instance-b");
+    seats_a.hold_seat(1, [](LeaseResult) {});
+    seats_b.hold_seat(2, [](LeaseResult) {});
+    const std::string seat_2 = "tessarin:room:" + kRoom + ":seat:2";
+    ASSERT_TRUE(loop.run_until([&] { return loop.call(*a_commands, {"EXISTS", seat_2}).reply.integer == 1; },
+                               "seat 2's key"));
+
+    // Both lines held: nothing changes.
+    const std::int64_t events = host_a->room().events();
+    host_a->check_seats();
+    loop.call(*a_commands, {"PING"}); // the seats' read answered before this
+    loop.run_for(200ms);
+    EXPECT_EQ(host_a->room().events(), events);
+
+    // B dies: its key runs out. Not the holder, B does nothing; the holder marks the seat lost
+    // and player 1 is told.
+    loop.call(*a_commands, {"DEL", seat_2});
+    host_b.check_seats();
+    host_a->check_seats();
+    ASSERT_TRUE(loop.run_until([&] { return host_a->room().phase() == RoomPhase::away; },
+                               "seat 2 marked lost"));
+    EXPECT_TRUE(host_a->room().connected(1));
+    EXPECT_FALSE(host_a->room().connected(2));
+    const std::vector<online::Message> player_1 = to(1, at_a);
+    ASSERT_FALSE(player_1.empty());
+    EXPECT_EQ(player_1.back(), online::Message(online::RoomStatus{RoomPhase::away, 2,
+                                                                   online::CloseReason::none}));
+
+    // The player resumes at A: a new line, held, which the next check leaves alone.
+    seats_a.hold_seat(2, [](LeaseResult) {});
+    carry(*host_a, ask("instance-a", 1, 2, online::Resume{"RESUMEfirst2000000000a"}));
+    ASSERT_EQ(host_a->room().phase(), RoomPhase::playing);
+    host_a->check_seats();
+    loop.call(*a_commands, {"PING"});
+    loop.run_for(200ms);
+    EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
 }
 
 } // namespace

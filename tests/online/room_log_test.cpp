@@ -109,7 +109,8 @@ TEST_F(RoomLogTest, ASeatIsHeldByTheInstanceWithThePlayersNewestConnection) {
     };
     EXPECT_EQ(holders(), (std::array<std::string, 2>{"", ""}));
     EXPECT_TRUE(seat(&RoomLog::hold_seat, a, 1).held);
-    EXPECT_TRUE(seat(&RoomLog::hold_seat, a, 2).held);
+    EXPECT_TRUE(seat(&RoomLog::claim_seat, a, 2).held) << "a seat being joined";
+    EXPECT_FALSE(seat(&RoomLog::claim_seat, b, 2).held) << "claimed while another has it";
     EXPECT_EQ(holders(), (std::array<std::string, 2>{"instance-a", "instance-a"}));
 
     // Player 1 resumes on B: B has the seat, and A, whose old connection is going, neither

@@ -117,6 +117,26 @@ TEST_F(RoomTest, AwaySeatClosesTheRoomExactlyWhenTheResumeWindowEnds) {
                               RoomPhase::closed, 0, online::CloseReason::timeout}}));
 }
 
+TEST_F(RoomTest, ALostLineEndsItsSeatOnlyWhileTheSeatIsStillOnIt) {
+    const std::int64_t first = room.line(1);
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(room.reconnect(1, out)); // resumed on a new line before the old one was missed
+    ASSERT_GT(room.line(1), first);
+
+    out.clear();
+    const std::int64_t events = room.events();
+    room.connection_lost(1, now, out, first); // the old line's end, reported late
+    EXPECT_TRUE(room.connected(1));
+    EXPECT_EQ(room.events(), events) << "a stale lost made an event";
+    EXPECT_TRUE(out.empty());
+
+    room.connection_lost(1, now, out, room.line(1));
+    EXPECT_FALSE(room.connected(1));
+    room.connection_lost(2, now, out); // no line named: whichever the seat is on
+    EXPECT_FALSE(room.connected(2));
+    EXPECT_EQ(room.events(), events + 2);
+}
+
 TEST_F(RoomTest, RefusedMovesChangeNothingAndTheSenderGetsWhyAndTheFullState) {
     // Player 1 opens the first game.
     ASSERT_EQ(room.state().am_zug, 1);

@@ -1,7 +1,7 @@
 // Two tessarin-server instances sharing their rooms through one redis-server that keeps its
 // data on disk, all on 127.0.0.1, with scripted players: players at different instances play
-// one room; an instance killed mid-game leaves its room to the other, where its player resumes
-// with no move lost or doubled; a short code works through any instance, once; and while Redis
+// one room; an instance killed mid-game leaves its room to the other, which tells the other
+// player that the line is gone, and where its player resumes with no move lost or doubled; a short code works through any instance, once; and while Redis
 // restarts the game pauses, then goes on where it was.
 
 #include "tests/online/support/redis_process.h"
@@ -98,6 +98,12 @@ TEST_F(SharedServers, TheOtherInstanceCarriesTheRoomOnWhenOneIsKilled) {
     ::kill(a->pid(), SIGKILL);
     ASSERT_TRUE(wait_until({anna.get()}, [&] { return anna->connection->link() == Link::closed; }))
         << "Anna's line outlived her instance";
+    // B, taking the room over, finds that nobody holds Anna's line any more: Bo is told.
+    ASSERT_TRUE(wait_until(
+        {bo.get()},
+        [&] { return bo->game.room() == RoomStatus{RoomPhase::away, 1, CloseReason::none}; },
+        kHandOver))
+        << "Bo was not told that Anna's line is gone";
     anna = resume(b->port(), anna_token, *bo);
     ASSERT_TRUE(anna);
     ASSERT_TRUE(both_play(*anna, *bo));
