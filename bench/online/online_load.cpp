@@ -16,6 +16,7 @@
 // the times is one pass of this loop. The process takes the second core (the server the first,
 // where the machine has two).
 
+#include "bench/online/server_children.h"
 #include "online/client/online_game.h"
 #include "online/protocol/codec.h"
 
@@ -25,112 +26,27 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sched.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility> // before Asio: its C++20 parts use std::exchange
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace tessarin::online;
+using namespace tessarin::bench;
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
-
-struct Server {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-};
-
-Server start_server(const std::string& redis) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        std::exit(1);
-    }
-    std::vector<std::string> args{TESSARIN_SERVER_PROGRAM, "--listen", "127.0.0.1:0",
-                                  "--max-per-address", "0"};
-    if (!redis.empty()) {
-        args.insert(args.end(), {"--redis", redis});
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    Server s;
-    if (posix_spawn(&s.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::cerr << "cannot start the server\n";
-        std::exit(1);
-    }
-    close(fds[1]);
-    std::string line;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    close(fds[0]);
-    s.port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
-    return s;
-}
-
-long rss_kb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long value = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> value;
-            return value;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) {
-        fields >> skip;
-    }
-    double utime = 0;
-    double stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Pins a process to one core (where there is more than one).
-void pin(pid_t pid, int core) {
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(core, &set);
-    sched_setaffinity(pid, sizeof set, &set);
-}
 
 struct Room;
 
@@ -313,24 +229,8 @@ void Player::received(const Message& message) {
     room.arrived(side);
 }
 
-long rss_kb(const std::vector<Server>& servers) {
-    long sum = 0;
-    for (const Server& s : servers) {
-        sum += rss_kb(s.pid);
-    }
-    return sum;
-}
-
-double cpu_seconds(const std::vector<Server>& servers) {
-    double sum = 0;
-    for (const Server& s : servers) {
-        sum += cpu_seconds(s.pid);
-    }
-    return sum;
-}
-
 // One step of the ladder: `rooms` rooms for `seconds`.
-void run(const std::vector<Server>& server, int rooms, int seconds, int interval_ms) {
+void run(const std::vector<Child>& server, int rooms, int seconds, int interval_ms) {
     const long rss_before = rss_kb(server);
     net::io_context ioc{1};
     Tally tally;
@@ -453,18 +353,18 @@ int main(int argc, char** argv) {
         std::cerr << "--instances 2 needs --redis: instances share rooms only through Redis\n";
         return 2;
     }
-    std::vector<Server> servers;
+    std::vector<Child> servers;
     for (int i = 0; i < std::max(1, std::min(instances, 2)); ++i) {
-        servers.push_back(start_server(redis));
+        servers.push_back(start_server(redis.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"--redis", redis}));
         pin(servers.back().pid, 0);
     }
     pin(0, 1);
     for (const int rooms : ladder) {
         run(servers, rooms, seconds, interval);
     }
-    for (const Server& s : servers) {
-        kill(s.pid, SIGTERM);
-        waitpid(s.pid, nullptr, 0);
+    for (Child& s : servers) {
+        stop(s);
     }
     return 0;
 }

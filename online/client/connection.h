@@ -24,13 +24,27 @@ enum class Link { connecting, open, closed };
 // certificate that fails ends the line with the reason, never a line in the clear.
 enum class Security { plain, tls };
 
+// How long connecting, each handshake and silence may last before a line gives up.
+inline constexpr std::chrono::milliseconds kLineTimeout{6'000};
+
+// The addresses a host name resolved to, kept for the lines that follow (a session's
+// reconnects), so that a lost network never holds the game in the resolver again; forgotten
+// when a line through them did not open, so that a server that moved is looked up anew. The
+// browser resolves names itself and keeps none.
+struct ResolvedAddresses {
+    std::string host;
+    std::vector<std::string> addresses; // IP addresses as text
+};
+
 class Connection {
 public:
     // Starts connecting to ws://host:port/ (or wss://); connect, handshakes and silence each
     // give up after `timeout` (the line is pinged at half of it). `host` is a name, an IPv4
-    // address or an IPv6 address without brackets.
+    // address or an IPv6 address without brackets. With `remembered`, a name it holds the
+    // addresses of is not resolved again, and one resolved here is kept there.
     Connection(const std::string& host, std::uint16_t port, Security security = Security::plain,
-               std::chrono::milliseconds timeout = std::chrono::seconds(6));
+               std::chrono::milliseconds timeout = kLineTimeout,
+               std::shared_ptr<ResolvedAddresses> remembered = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -13,17 +13,29 @@ using namespace wire;
 
 namespace {
 
-// The addresses of `host`. An IP address needs no resolver; a name is resolved here, once per
-// connection and blocking: Asio's asynchronous resolver would start a thread of its own, and
-// the game has none. The wait is bounded by the system resolver's own timeout and tries
-// (resolv.conf; 5 s and 2 tries unless set otherwise), and the game's screen shows
-// "connecting" meanwhile.
+// The addresses of `host`. An IP address needs no resolver, nor a name whose addresses are
+// remembered; any other name is resolved here, blocking: Asio's asynchronous resolver would
+// start a thread of its own, and the game has none. The wait is bounded by the system
+// resolver's own timeout and tries (resolv.conf; 5 s and 2 tries unless set otherwise), and
+// the game's screen shows "connecting" meanwhile.
 std::vector<tcp::endpoint> endpoints_of(const std::string& host, std::uint16_t port,
-                                        std::string& error) {
+                                        ResolvedAddresses* remembered, std::string& error) {
     beast::error_code ec;
     const auto ip = net::ip::make_address(host, ec);
     if (!ec) {
         return {tcp::endpoint(ip, port)};
+    }
+    std::vector<tcp::endpoint> endpoints;
+    if (remembered != nullptr && remembered->host == host) {
+        for (const std::string& text : remembered->addresses) {
+            const auto address = net::ip::make_address(text, ec);
+            if (!ec) {
+                endpoints.emplace_back(address, port);
+            }
+        }
+        if (!endpoints.empty()) {
+            return endpoints;
+        }
     }
     net::io_context ioc;
     tcp::resolver resolver(ioc);
@@ -32,9 +44,15 @@ std::vector<tcp::endpoint> endpoints_of(const std::string& host, std::uint16_t p
         error = "the server's name '" + host + "' could not be resolved: " + ec.message();
         return {};
     }
-    std::vector<tcp::endpoint> endpoints;
     for (const auto& entry : results) {
         endpoints.push_back(entry.endpoint());
+    }
+    if (remembered != nullptr) {
+        remembered->host = host;
+        remembered->addresses.clear();
+        for (const tcp::endpoint& e : endpoints) {
+            remembered->addresses.push_back(e.address().to_string());
+        }
     }
     return endpoints;
 }
@@ -45,6 +63,7 @@ struct Connection::Impl {
     net::io_context ioc{1};
     LineState state;
     std::unique_ptr<Wire> wire;
+    std::shared_ptr<ResolvedAddresses> remembered; // forgotten if this line never opens
 
     void push(LineState::Frame frame) {
         if (state.link == Link::closed || state.close_asked) {
@@ -58,10 +77,12 @@ struct Connection::Impl {
 };
 
 Connection::Connection(const std::string& host, std::uint16_t port, Security security,
-                       std::chrono::milliseconds timeout)
+                       std::chrono::milliseconds timeout,
+                       std::shared_ptr<ResolvedAddresses> remembered)
     : impl_(std::make_unique<Impl>()) {
     LineState& state = impl_->state;
-    Target target{host, port, endpoints_of(host, port, state.error)};
+    Target target{host, port, endpoints_of(host, port, remembered.get(), state.error)};
+    impl_->remembered = std::move(remembered);
     if (target.endpoints.empty()) {
         state.link = Link::closed;
         return;
@@ -86,6 +107,10 @@ void Connection::poll() {
     impl_->ioc.poll();
     if (impl_->ioc.stopped()) {
         impl_->ioc.restart();
+    }
+    if (impl_->remembered && impl_->state.link == Link::closed && !impl_->state.opened) {
+        impl_->remembered->addresses.clear();
+        impl_->remembered.reset();
     }
 }
 

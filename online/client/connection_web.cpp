@@ -152,7 +152,7 @@ struct Connection::Impl {
 
 // The page's own scheme chooses ws:// or wss:// (page_is_secure), not the caller.
 Connection::Connection(const std::string& address, std::uint16_t port, Security,
-                       std::chrono::milliseconds timeout)
+                       std::chrono::milliseconds timeout, std::shared_ptr<ResolvedAddresses>)
     : impl_(std::make_unique<Impl>()) {
     if (!emscripten_websocket_is_supported()) {
         impl_->link = Link::closed;

@@ -34,8 +34,9 @@ std::string error_text(const Error& e) {
 } // namespace
 
 LineMaker connection_maker(const std::string& host, std::uint16_t port, Security security) {
-    return [host, port, security]() -> std::unique_ptr<Line> {
-        return std::make_unique<ConnectionLine>(host, port, security);
+    return [host, port, security,
+            remembered = std::make_shared<ResolvedAddresses>()]() -> std::unique_ptr<Line> {
+        return std::make_unique<ConnectionLine>(host, port, security, remembered);
     };
 }
 

@@ -37,8 +37,9 @@ using LineMaker = std::function<std::unique_ptr<Line>()>;
 // cuts it with drop(), as a lost network would).
 class ConnectionLine final : public Line {
 public:
-    ConnectionLine(const std::string& host, std::uint16_t port, Security security = Security::plain)
-        : connection_(host, port, security) {}
+    ConnectionLine(const std::string& host, std::uint16_t port, Security security = Security::plain,
+                   std::shared_ptr<ResolvedAddresses> remembered = nullptr)
+        : connection_(host, port, security, kLineTimeout, std::move(remembered)) {}
     void poll() override { connection_.poll(); }
     Link link() const override { return connection_.link(); }
     void send(const Message& message) override { connection_.send(message); }
@@ -51,7 +52,8 @@ private:
     Connection connection_;
 };
 
-// Makes a ConnectionLine to ws://host:port/ (or wss://) for each line the session opens.
+// Makes a ConnectionLine to ws://host:port/ (or wss://) for each line the session opens; a
+// host name is resolved for the first and remembered for those that follow.
 LineMaker connection_maker(const std::string& host, std::uint16_t port,
                            Security security = Security::plain);
 

@@ -35,6 +35,7 @@ struct LineState {
     std::deque<Frame> queue; // the first one is being written while the line is open
     std::vector<Message> received;
     Link link = Link::connecting;
+    bool opened = false; // the line was open once
     bool close_asked = false;
     bool closing = false;
     int code = 0;
@@ -170,6 +171,7 @@ private:
                 return;
             }
             state_.link = Link::open;
+            state_.opened = true;
             read();
             if (!state_.queue.empty()) {
                 write_next();

@@ -177,11 +177,11 @@ void RoomAsks::add(const RoomAsk& ask, std::function<void(RedisResult)> done) {
     // The two commands are answered in order: `done` gets the XADD's answer (the entry's ID),
     // or the PEXPIRE's error.
     auto added = std::make_shared<RedisResult>();
-    redis_.command({"XADD", key_, "MAXLEN", "~", "1000", "*", "from", ask.from, "q",
-                    std::to_string(ask.request), "p", std::to_string(ask.player), "m",
-                    ask.lost ? std::string(kLost) + std::to_string(ask.line)
-                             : online::encode(ask.message)},
-                   [added](RedisResult r) { *added = std::move(r); });
+    redis_.command(
+        {"XADD", key_, "MAXLEN", "~", "1000", "*", "from", ask.from, "q",
+         std::to_string(ask.request), "p", std::to_string(ask.player), "m",
+         ask.lost ? std::string(kLost) + std::to_string(ask.line) : online::encode(ask.message)},
+        [added](RedisResult r) { *added = std::move(r); });
     redis_.command({"PEXPIRE", key_, std::to_string(keep_.count())},
                    [added, done = std::move(done)](RedisResult r) {
                        done(added->ok() && !r.ok() ? std::move(r) : std::move(*added));

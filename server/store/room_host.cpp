@@ -1,5 +1,8 @@
 #include "server/store/room_host.h"
 
+#include "online/protocol/game_text.h"
+
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <utility>
@@ -26,6 +29,10 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
     std::deque<RoomAsk> to_forward; // forwarding failed: again on the next tick
     // Requests read from the asks stream and not yet answered: their entries' IDs.
     std::map<std::pair<std::string, std::int64_t>, std::string> from_stream;
+    // The events applied lately, oldest first: a log that lost its newest events is written
+    // again from here.
+    std::deque<RoomEvent> recent;
+    static constexpr std::size_t kRecent = 1024;
 
     State(RedisClient& redis, std::string room_name, std::string self, rules::RandomSource& random,
           HostClocks c, Deliver d, const RoomLogOptions& options)
@@ -48,7 +55,11 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
         Outbox out;
         bool gap = false;
         for (const RoomEvent& e : events) {
-            gap = gap || room.apply(e, out) == Applied::gap;
+            const Applied applied = room.apply(e, out);
+            gap = gap || applied == Applied::gap;
+            if (applied == Applied::applied) {
+                remember(e);
+            }
         }
         if (!out.empty()) {
             deliver(out);
@@ -57,6 +68,13 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
             catch_up([](bool) {});
         }
         release_parked();
+    }
+
+    void remember(const RoomEvent& e) {
+        recent.push_back(e);
+        if (recent.size() > kRecent) {
+            recent.pop_front();
+        }
     }
 
     void release_parked() {
@@ -80,6 +98,9 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                  }));
     }
 
+    // The answer to a request of this instance. A refusal's full state is the holder's room
+    // when it decided; this copy may have applied events since, which its player was sent, so
+    // the player gets the full state of this copy instead (never one older than what it has).
     void finish_own(const RoomAnswer& answer) {
         const auto it = own.find(answer.request);
         if (it == own.end()) {
@@ -87,7 +108,13 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
         }
         const Done done = std::move(it->second.second);
         own.erase(it);
-        done(answer);
+        RoomAnswer here = answer;
+        for (online::Message& m : here.messages) {
+            if (std::holds_alternative<online::FullState>(m)) {
+                m = online::full_state(room.state(), room.number());
+            }
+        }
+        done(here);
     }
 
     // A decided request: answered to whoever asked, its entry in the asks stream deleted.
@@ -130,6 +157,9 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                        case AppendStatus::written: {
                            Outbox out;
                            s.authority.written(out);
+                           for (const RoomEvent& e : d.events) {
+                               s.remember(e);
+                           }
                            if (!out.empty()) {
                                s.deliver(out);
                            }
@@ -138,8 +168,14 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                            s.pump();
                            return;
                        }
-                       case AppendStatus::taken:
                        case AppendStatus::gap:
+                           if (a.last < s.room.events()) {
+                               s.authority.not_written();
+                               s.write_again(a.last);
+                               return;
+                           }
+                           [[fallthrough]];
+                       case AppendStatus::taken:
                            s.authority.not_written();
                            s.catch_up([weak = s.weak_from_this()](bool) {
                                if (const auto self = weak.lock()) {
@@ -156,6 +192,45 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                            return;
                        }
                    }));
+    }
+
+    // The log ends at `last`, before events this room applied: Redis came back without its
+    // newest entries (it had not yet written them to disk). They are written again, oldest
+    // first, from the events kept; then the waiting requests go on. Events older than those
+    // kept cannot be: the room then waits (its next tick tries again).
+    void write_again(std::int64_t last) {
+        const auto it = std::find_if(recent.begin(), recent.end(),
+                                     [last](const RoomEvent& e) { return e.number == last + 1; });
+        if (it == recent.end()) {
+            return;
+        }
+        writing = true;
+        log.append(*it, guarded([](State& s, AppendResult a) {
+            s.writing = false;
+            switch (a.status) {
+            case AppendStatus::written:
+            case AppendStatus::gap:
+                if (a.last < s.room.events()) {
+                    s.write_again(a.last);
+                    return;
+                }
+                s.pump();
+                return;
+            case AppendStatus::taken:
+                s.catch_up([weak = s.weak_from_this()](bool) {
+                    if (const auto self = weak.lock()) {
+                        self->pump();
+                    }
+                });
+                return;
+            case AppendStatus::not_holder:
+                s.lease.released();
+                s.lose();
+                return;
+            case AppendStatus::failed:
+                return; // again at the next decision
+            }
+        }));
     }
 
     void forward(const RoomAsk& ask) {

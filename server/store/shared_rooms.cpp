@@ -722,18 +722,19 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
     // this line is sent away to resume.
     void renew_seat(Hosted& h, int player) {
         const std::size_t i = player == 2 ? 1 : 0;
-        h.log->renew_seat(player, guarded([id = h.id, player, i, line = h.line[i]](State& s,
-                                                                                 LeaseResult r) {
-            Hosted* room = s.find(id);
-            if (!r.ok() || r.held || room == nullptr || !room->here[i] || room->line[i] != line) {
-                return;
-            }
-            room->here[i] = false;
-            if (s.sink != nullptr) {
-                s.sink->send_away(SeatRef{id, player});
-            }
-            s.later_drop(id);
-        }));
+        h.log->renew_seat(
+            player, guarded([id = h.id, player, i, line = h.line[i]](State& s, LeaseResult r) {
+                Hosted* room = s.find(id);
+                if (!r.ok() || r.held || room == nullptr || !room->here[i] ||
+                    room->line[i] != line) {
+                    return;
+                }
+                room->here[i] = false;
+                if (s.sink != nullptr) {
+                    s.sink->send_away(SeatRef{id, player});
+                }
+                s.later_drop(id);
+            }));
     }
 
     void shut_down() {

@@ -32,7 +32,7 @@ TEST(DebianPackage, ControlFieldsNameTheVersionAndWhatTheProgramNeeds) {
     EXPECT_EQ(fields["Package"], "tessarin");
     EXPECT_EQ(fields["Version"], TESSARIN_VERSION);
     EXPECT_EQ(fields["Section"], "games");
-    EXPECT_EQ(fields["Recommends"], "xdg-utils");
+    EXPECT_EQ(fields["Recommends"], "xdg-utils, ca-certificates");
     const std::string& depends = fields["Depends"];
     for (const char* needed :
          {"libsdl2-2.0-0 (>= ", "libsdl2-ttf-2.0-0 (>= ", "libfontconfig1 (>= ", "libstdc++6 (>= ",

@@ -5,7 +5,8 @@
 // alone; A dies, its lease lapses, and B takes it over with the same room and carries its
 // player's move out itself. And a holder whose lease ran out unawares has its player's move
 // carried out by the new holder, never by itself. The holder closes a room whose away seat
-// did not come back, and marks lost a seat whose line no instance holds any more.
+// did not come back, marks lost a seat whose line no instance holds any more, and writes again
+// the events a log lost.
 
 #include "online/protocol/game_text.h"
 #include "server/store/log_follower.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,8 +301,11 @@ TEST_F(RoomHostTest, TheHolderMarksLostASeatWhoseLineNoInstanceHolds) {
     seats_a.hold_seat(1, [](LeaseResult) {});
     seats_b.hold_seat(2, [](LeaseResult) {});
     const std::string seat_2 = "tessarin:room:" + kRoom + ":seat:2";
-    ASSERT_TRUE(loop.run_until([&] { return loop.call(*a_commands, {"EXISTS", seat_2}).reply.integer == 1; },
-                               "seat 2's key"));
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            return loop.call(*a_commands, {"EXISTS", seat_2}).reply.integer == 1;
+        },
+        "seat 2's key"));
 
     // Both lines held: nothing changes.
     const std::int64_t events = host_a->room().events();
@@ -320,8 +325,8 @@ TEST_F(RoomHostTest, TheHolderMarksLostASeatWhoseLineNoInstanceHolds) {
     EXPECT_FALSE(host_a->room().connected(2));
     const std::vector<online::Message> player_1 = to(1, at_a);
     ASSERT_FALSE(player_1.empty());
-    EXPECT_EQ(player_1.back(), online::Message(online::RoomStatus{RoomPhase::away, 2,
-                                                                   online::CloseReason::none}));
+    EXPECT_EQ(player_1.back(),
+              online::Message(online::RoomStatus{RoomPhase::away, 2, online::CloseReason::none}));
 
     // The player resumes at A: a new line, held, which the next check leaves alone.
     seats_a.hold_seat(2, [](LeaseResult) {});
@@ -331,6 +336,73 @@ TEST_F(RoomHostTest, TheHolderMarksLostASeatWhoseLineNoInstanceHolds) {
     loop.call(*a_commands, {"PING"});
     loop.run_for(200ms);
     EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
+}
+
+// A refusal decided at the holder reaches the asking instance after its copy applied a later
+// event: its player gets that copy's full state, never one older than what it was sent.
+TEST_F(RoomHostTest, ARefusalsFullStateIsNeverOlderThanWhatThePlayerWasSent) {
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    ASSERT_TRUE(open_at_a());
+    wiring_b->follower->follow(kRoom, 0);
+    carry(host_b, ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}), true);
+    const rules::GameState before = host_a->room().state();
+    const std::int64_t decided_at = host_a->room().events();
+
+    // B's player moves out of turn; the holder's answer is late, and meanwhile the inviter's
+    // step reached B's copy.
+    std::optional<RoomAnswer> got;
+    host_b.request(ask("instance-b", 2, 2, MoveRequest{1, Move::down}),
+                   [&](const RoomAnswer& r) { got = r; });
+    wall += 300ms;
+    carry(*host_a, ask("instance-a", 1, 1, MoveRequest{1, Move::left}));
+    ASSERT_TRUE(loop.run_until([&] { return host_b.room().number() == 1; }, "the step at B"));
+    host_b.on_answer(
+        RoomAnswer{kRoom,
+                   2,
+                   decided_at,
+                   {online::Refused{1, online::Refusal::turn}, online::full_state(before, 0)}});
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->messages.size(), 2U);
+    EXPECT_EQ(got->messages[0], online::Message(online::Refused{1, online::Refusal::turn}));
+    EXPECT_EQ(got->messages[1], online::Message(online::full_state(host_b.room().state(), 1)));
+}
+
+// Redis came back without the log's newest events (not yet on its disk when it stopped): the
+// holder writes them again from its copy before its next change, and the log is whole again.
+TEST_F(RoomHostTest, TheHolderWritesAgainTheEventsTheLogLost) {
+    ASSERT_TRUE(open_at_a());
+    carry(*host_a, ask("instance-a", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}));
+    for (std::int64_t n = 1; n <= 3; ++n) {
+        wall += 300ms;
+        carry(*host_a, ask("instance-a", 1 + n, 1, MoveRequest{n, Move::left}));
+    }
+    ASSERT_EQ(host_a->room().number(), 3);
+    const std::int64_t events = host_a->room().events();
+
+    RoomLog log(*b_commands, kRoom, "instance-b");
+    const auto read = [&] {
+        return loop.await<LogRead>([&](auto done) { log.read(0, done); }, "the log read");
+    };
+    const LogRead whole = read();
+    ASSERT_EQ(static_cast<std::int64_t>(whole.events.size()), events);
+    const std::string key = "tessarin:room:" + kRoom + ":log";
+    loop.call(*b_commands, {"DEL", key});
+    for (std::size_t i = 0; i + 2 < whole.events.size(); ++i) {
+        const RoomEvent& e = whole.events[i];
+        loop.call(*b_commands, {"XADD", key, "0-" + std::to_string(e.number), "e", event_text(e)});
+    }
+
+    wall += 300ms;
+    const RoomAnswer moved = carry(*host_a, ask("instance-a", 5, 1, MoveRequest{4, Move::left}));
+    EXPECT_TRUE(moved.messages.empty());
+    EXPECT_EQ(moved.events, events + 1);
+    const LogRead after = read();
+    ASSERT_TRUE(after.ok()) << after.error;
+    ASSERT_EQ(static_cast<std::int64_t>(after.events.size()), events + 1);
+    for (std::size_t i = 0; i < whole.events.size(); ++i) {
+        EXPECT_EQ(after.events[i], whole.events[i]) << "event " << i + 1;
+    }
+    EXPECT_EQ(after.events.back().move, (MoveRequest{4, Move::left}));
 }
 
 } // namespace

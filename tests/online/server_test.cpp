@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessarin::online::testing {
@@ -277,6 +278,51 @@ TEST(OnlineServerLimits, AHandshakeThatDawdlesIsClosed) {
     char byte = 0;
     EXPECT_EQ(read(fd, &byte, 1), 0) << "the server still holds a connection that never asked";
     close(fd);
+}
+
+// A session's lines reach a named server without asking the resolver again (a lost network
+// must not hold the game there on every reconnect), until a line through the remembered
+// addresses does not open.
+TEST(ClientLines, ANameIsResolvedOnceAndAgainOnlyWhenItsAddressesFail) {
+    ServerProcess server;
+    const auto settle = [](Connection& line) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (line.link() == Link::connecting && std::chrono::steady_clock::now() < deadline) {
+            line.poll();
+            std::this_thread::sleep_for(2ms);
+        }
+        return line.link();
+    };
+
+    auto seen = std::make_shared<ResolvedAddresses>();
+    Connection first("localhost", server.port(), Security::plain, kLineTimeout, seen);
+    EXPECT_EQ(settle(first), Link::open) << first.error();
+    EXPECT_EQ(seen->host, "localhost");
+    EXPECT_FALSE(seen->addresses.empty());
+
+    // A name no resolver knows (.invalid) reaches the server through the addresses remembered.
+    auto kept =
+        std::make_shared<ResolvedAddresses>(ResolvedAddresses{"tessarin.invalid", {"127.0.0.1"}});
+    Connection remembered("tessarin.invalid", server.port(), Security::plain, kLineTimeout, kept);
+    EXPECT_EQ(settle(remembered), Link::open) << remembered.error();
+
+    // A port bound but not listening refuses: that line never opens, and the addresses are
+    // forgotten, so the next line asks the resolver (which knows no such name).
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    Connection refused("tessarin.invalid", ntohs(address.sin_port), Security::plain, kLineTimeout,
+                       kept);
+    EXPECT_EQ(settle(refused), Link::closed);
+    close(fd);
+    EXPECT_TRUE(kept->addresses.empty());
+    Connection again("tessarin.invalid", server.port(), Security::plain, kLineTimeout, kept);
+    EXPECT_EQ(settle(again), Link::closed);
+    EXPECT_NE(again.error().find("could not be resolved"), std::string::npos) << again.error();
 }
 
 TEST(SiteEncoding, GzipIsTakenWhenTheBrowserAcceptsIt) {

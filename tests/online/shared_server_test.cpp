@@ -1,8 +1,9 @@
 // Two tessarin-server instances sharing their rooms through one redis-server that keeps its
 // data on disk, all on 127.0.0.1, with scripted players: players at different instances play
 // one room; an instance killed mid-game leaves its room to the other, which tells the other
-// player that the line is gone, and where its player resumes with no move lost or doubled; a short code works through any instance, once; and while Redis
-// restarts the game pauses, then goes on where it was.
+// player that the line is gone, and where its player resumes with no move lost or doubled; a short
+// code works through any instance, once; and while Redis restarts the game pauses, then goes on
+// where it was.
 
 #include "tests/online/support/redis_process.h"
 #include "tests/online/support/server_process.h"
@@ -101,7 +102,9 @@ TEST_F(SharedServers, TheOtherInstanceCarriesTheRoomOnWhenOneIsKilled) {
     // B, taking the room over, finds that nobody holds Anna's line any more: Bo is told.
     ASSERT_TRUE(wait_until(
         {bo.get()},
-        [&] { return bo->game.room() == RoomStatus{RoomPhase::away, 1, CloseReason::none}; },
+        [&] {
+            return bo->game.room() == RoomStatus{RoomPhase::away, 1, CloseReason::none};
+        },
         kHandOver))
         << "Bo was not told that Anna's line is gone";
     anna = resume(b->port(), anna_token, *bo);

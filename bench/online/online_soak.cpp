@@ -1,0 +1,557 @@
+// Rooms shared by two tessarin-server instances through one redis-server (append-only, synced
+// at every write), all on 127.0.0.1, played for minutes while one instance after the other is
+// killed (SIGKILL) and started again on its port: every room has a player at each instance, so
+// every kill cuts one line of every room. A player whose line was cut resumes at once through
+// the instance that lives (as behind a proxy), and sends again its moves that were not answered.
+//
+//   tessarin_online_soak [--rooms 2000] [--minutes 10] [--kill-every-s 60]
+//                        [--interval-ms 4000] [--restart-after-ms 1000]
+//
+// Told at the end: moves played; moves lost (a player had a move confirmed that a later full
+// state no longer holds); moves doubled (a room's move number beyond every move sent in it);
+// rooms whose two players disagree once the moves stop; the time from a move's sending to the
+// opponent's seeing it (p50, p99, max, the failovers included); the failover time of each room
+// after each kill (from the kill to the opponent's seeing the first move sent after it: median
+// and slowest); the servers' and Redis's memory and CPU.
+
+#include "bench/online/server_children.h"
+#include "online/client/online_game.h"
+#include "online/protocol/codec.h"
+#include "online/protocol/game_text.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <utility> // before Asio: its C++20 parts use std::exchange
+#include <vector>
+
+namespace {
+
+using namespace tessarin::online;
+using namespace tessarin::bench;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+struct Soak {
+    net::io_context ioc{1};
+    std::vector<Child> servers; // the two instances
+    std::array<bool, 2> alive{true, true};
+    std::mt19937 random{11};
+    bool stopping = false;
+
+    std::vector<double> latencies;
+    std::vector<double> failovers;
+    long moves = 0;
+    long lost = 0;
+    long doubled = 0;
+    long refused = 0;
+    long resumes = 0;
+    long attempts = 0; // connections made again (resumes tried)
+    long gone = 0;     // players whose room was gone when they came back
+    long stalled = 0;  // rooms that had not moved again by the next kill
+    int seated = 0;
+    int setup_failures = 0;
+
+    // The instance a player goes to: its own while it lives, else the other.
+    int instance_for(int home) const {
+        return alive[static_cast<std::size_t>(home)] ? home : 1 - home;
+    }
+};
+
+struct Room;
+
+// One player: a WebSocket on the shared loop, made again whenever the line is cut.
+struct Player {
+    Player(Soak& s, Room& r, int which, int instance)
+        : soak(s), room(r), side(which), home(instance), retry(s.ioc) {}
+    Soak& soak;
+    Room& room;
+    int side;
+    int home;
+    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::string> queue;
+    OnlineGame game;
+    net::steady_timer retry;
+    bool open = false;
+    bool resuming = false;
+    bool finished = false; // the room is gone: nothing more
+    int line = 0;          // one per connection: completions of an older one do nothing
+    std::int64_t highest = 0;
+
+    void connect();
+    void opened();
+    void send(const Message& message);
+    void write_next();
+    void read();
+    void cut();
+    void received(const Message& message);
+};
+
+struct Room {
+    Room(Soak& s, int inviter_at)
+        : soak(s), p{Player(s, *this, 0, inviter_at), Player(s, *this, 1, 1 - inviter_at)},
+          timer(s.ioc) {}
+    Soak& soak;
+    Player p[2];
+    net::steady_timer timer;
+    bool playing = false;
+    Clock::time_point sent{};
+    std::int64_t awaited = 0; // the move whose arrival at the opponent is timed
+    int mover = 0;
+    std::int64_t issued = 0;                 // the highest move number sent in this room
+    std::optional<Clock::time_point> killed; // a kill whose failover is being timed
+    std::int64_t probe = 0;                  // the first move sent after it
+
+    bool both_play() const {
+        return p[0].game.has_state() && p[1].game.has_state() && p[0].open && p[1].open &&
+               !p[0].resuming && !p[1].resuming &&
+               p[0].game.room().phase == RoomPhase::playing &&
+               p[1].game.room().phase == RoomPhase::playing;
+    }
+
+    void arrived(int side) {
+        if (!playing && both_play()) {
+            playing = true;
+            ++soak.seated;
+        }
+        const std::int64_t n = p[side].game.number();
+        if (n > issued && issued > 0) {
+            soak.doubled += n - issued;
+            issued = n;
+        }
+        if (awaited > 0 && side != mover && n >= awaited) {
+            soak.latencies.push_back(ms_since(sent));
+            awaited = 0;
+        }
+        if (probe > 0 && side != mover && n >= probe) {
+            soak.failovers.push_back(ms_since(*killed));
+            killed.reset();
+            probe = 0;
+        }
+    }
+
+    void move() {
+        if (soak.stopping || !both_play() || awaited != 0) {
+            return;
+        }
+        const int side = p[0].game.confirmed().am_zug - 1;
+        Player& player = p[side];
+        if (player.game.number() != p[1 - side].game.number() ||
+            !player.game.unanswered().empty()) {
+            return;
+        }
+        const auto& shown = player.game.shown();
+        const bool take = shown.feld(shown.spalte, shown.zeile) != 0;
+        const auto request = player.game.play(take        ? Move::take
+                                              : side == 0 ? Move::right
+                                                          : Move::down);
+        if (!request) {
+            return;
+        }
+        sent = Clock::now();
+        awaited = request->number;
+        mover = side;
+        issued = std::max(issued, request->number);
+        if (killed && probe == 0) {
+            probe = request->number;
+        }
+        player.send(*request);
+        ++soak.moves;
+    }
+
+    void tick(Clock::duration every) {
+        timer.expires_at(timer.expiry() + every);
+        timer.async_wait([this, every](beast::error_code ec) {
+            if (!ec) {
+                move();
+                tick(every);
+            }
+        });
+    }
+};
+
+void Player::connect() {
+    if (soak.stopping || finished) {
+        return;
+    }
+    const int at = soak.instance_for(home);
+    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"),
+                                 soak.servers[static_cast<std::size_t>(at)].port);
+    ws = std::make_unique<websocket::stream<beast::tcp_stream>>(soak.ioc);
+    buffer.consume(buffer.size());
+    queue.clear();
+    open = false;
+    const int mine = ++line;
+    beast::get_lowest_layer(*ws).expires_after(std::chrono::seconds(30));
+    beast::get_lowest_layer(*ws).async_connect(
+        endpoint, [this, mine, endpoint](beast::error_code ec) {
+            if (mine != line) {
+                return;
+            }
+            if (ec) {
+                cut();
+                return;
+            }
+            beast::get_lowest_layer(*ws).expires_never();
+            beast::error_code ignored;
+            beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
+            ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+            ws->read_message_max(kMaxMessageBytes);
+            const std::string host = "127.0.0.1:" + std::to_string(endpoint.port());
+            ws->async_handshake(host, "/", [this, mine](beast::error_code e) {
+                if (mine != line) {
+                    return;
+                }
+                if (e) {
+                    cut();
+                    return;
+                }
+                opened();
+            });
+        });
+}
+
+void Player::opened() {
+    open = true;
+    read();
+    send(Hello{});
+    if (game.seated()) {
+        resuming = true;
+        ++soak.attempts;
+        send(Resume{game.seat().resume_token});
+    } else if (side == 0) {
+        send(Create{});
+    } else {
+        send(Join{room.p[0].game.seat().room_token, {}});
+    }
+}
+
+void Player::send(const Message& message) {
+    if (!open) {
+        return;
+    }
+    queue.push_back(encode(message));
+    if (queue.size() == 1) {
+        write_next();
+    }
+}
+
+void Player::write_next() {
+    const int mine = line;
+    ws->async_write(net::buffer(queue.front()), [this, mine](beast::error_code ec, std::size_t) {
+        if (mine != line) {
+            return;
+        }
+        if (ec) {
+            cut();
+            return;
+        }
+        queue.pop_front();
+        if (!queue.empty()) {
+            write_next();
+        }
+    });
+}
+
+void Player::read() {
+    const int mine = line;
+    ws->async_read(buffer, [this, mine](beast::error_code ec, std::size_t) {
+        if (mine != line) {
+            return;
+        }
+        if (ec) {
+            cut();
+            return;
+        }
+        Decoded d = decode(beast::buffers_to_string(buffer.data()));
+        buffer.consume(buffer.size());
+        if (d.message) {
+            received(*d.message);
+        }
+        if (mine == line && open) {
+            read();
+        }
+    });
+}
+
+// The line is gone (cut by a kill, sent away to come back, or never made): a new one soon,
+// spread over a moment so that the players of a killed instance do not all come at once.
+void Player::cut() {
+    ++line;
+    open = false;
+    resuming = false;
+    if (ws) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().close(ignored);
+    }
+    if (soak.stopping || finished) {
+        return;
+    }
+    if (!game.seated()) {
+        ++soak.setup_failures;
+        finished = true;
+        return;
+    }
+    retry.expires_after(std::chrono::milliseconds(50 + soak.random() % 450));
+    retry.async_wait([this](beast::error_code ec) {
+        if (!ec) {
+            connect();
+        }
+    });
+}
+
+void Player::received(const Message& message) {
+    const bool was_seated = game.seated();
+    const std::size_t refusals = game.refusals().size();
+    if (const auto answer = game.receive(message)) {
+        send(*answer);
+    }
+    if (game.error()) {
+        std::fprintf(stderr, "player %d of a room: %s\n", side + 1,
+                     encode(Message(*game.error())).c_str());
+        ++soak.gone;
+        finished = true;
+        ++line;
+        open = false;
+        return;
+    }
+    if (game.refusals().size() > refusals) {
+        ++soak.refused;
+        if (room.mover == side) {
+            room.awaited = 0;
+        }
+    }
+    // A move confirmed once stays: a later full state that holds fewer moves lost some.
+    if (game.has_state()) {
+        if (game.number() < highest) {
+            soak.lost += highest - game.number();
+        }
+        highest = std::max(highest, game.number());
+    }
+    if (side == 0 && !was_seated && game.seated()) {
+        room.p[1].connect(); // the friend, once the room is there
+    }
+    if (resuming && std::holds_alternative<FullState>(message)) {
+        // Resumed: the own moves the cut line may not have carried go again (the server
+        // applies each number once).
+        resuming = false;
+        ++soak.resumes;
+        for (const MoveRequest& request : game.unanswered()) {
+            send(request);
+        }
+        room.arrived(side);
+        room.move(); // the room need not wait for its next turn to show it plays again
+        return;
+    }
+    room.arrived(side);
+}
+
+double percentile(std::vector<double>& v, double q) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rooms = 2000;
+    int minutes = 10;
+    int kill_every = 60;
+    int interval = 4000;
+    int restart_after = 1000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const int v = std::stoi(argv[i + 1]);
+        if (a == "--rooms") {
+            rooms = v;
+        } else if (a == "--minutes") {
+            minutes = v;
+        } else if (a == "--kill-every-s") {
+            kill_every = v;
+        } else if (a == "--interval-ms") {
+            interval = v;
+        } else if (a == "--restart-after-ms") {
+            restart_after = v;
+        } else {
+            std::cerr << "unknown option " << a << "\n";
+            return 2;
+        }
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("tessarin-soak-" + std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(folder);
+    Child redis = start_redis(folder.string());
+    const std::vector<std::string> shared{"--redis",
+                                          "redis://127.0.0.1:" + std::to_string(redis.port)};
+    Soak soak;
+    soak.servers = {start_server(shared), start_server(shared)};
+    std::printf("redis at %u, instances at %u and %u; %d rooms, %d min, a kill every %d s\n",
+                redis.port, soak.servers[0].port, soak.servers[1].port, rooms, minutes, kill_every);
+    std::fflush(stdout);
+
+    std::vector<std::unique_ptr<Room>> all;
+    for (int i = 0; i < rooms; ++i) {
+        all.push_back(std::make_unique<Room>(soak, i % 2));
+    }
+    // Seat the rooms a few hundred lines at a time: the servers' backlogs are finite.
+    std::size_t next = 0;
+    std::function<void()> seat_next = [&] {
+        while (next < all.size() &&
+               static_cast<int>(next) - soak.seated - soak.setup_failures < 200) {
+            all[next++]->p[0].connect();
+        }
+    };
+    auto seat_timer = std::make_unique<net::steady_timer>(soak.ioc);
+    std::function<void()> pace = [&] {
+        seat_next();
+        if (soak.seated + soak.setup_failures < rooms) {
+            seat_timer->expires_after(std::chrono::milliseconds(50));
+            seat_timer->async_wait([&](beast::error_code ec) {
+                if (!ec) {
+                    pace();
+                }
+            });
+        }
+    };
+    pace();
+    const auto setup_start = Clock::now();
+    while (soak.seated + soak.setup_failures < rooms &&
+           Clock::now() - setup_start < std::chrono::minutes(5)) {
+        soak.ioc.run_for(std::chrono::milliseconds(100));
+    }
+    std::printf("seated %d rooms in %.1f s (%d failed)\n", soak.seated,
+                std::chrono::duration<double>(Clock::now() - setup_start).count(),
+                soak.setup_failures);
+    std::fflush(stdout);
+
+    // Each room moves every half interval, the rooms' phases spread over it.
+    const auto half = std::chrono::milliseconds(interval / 2);
+    const auto start = Clock::now();
+    for (auto& r : all) {
+        r->timer.expires_at(
+            start + std::chrono::milliseconds(soak.random() % static_cast<unsigned>(interval / 2)) -
+            half);
+        r->tick(half);
+    }
+
+    // One instance after the other killed and started again on its port.
+    const double cpu_before = cpu_seconds(soak.servers) + cpu_seconds(redis.pid);
+    int victim = 0;
+    int kills = 0;
+    net::steady_timer killer(soak.ioc);
+    net::steady_timer restarter(soak.ioc);
+    std::function<void()> next_kill = [&] {
+        killer.expires_after(std::chrono::seconds(kill_every));
+        killer.async_wait([&](beast::error_code ec) {
+            if (ec) {
+                return;
+            }
+            Child& dead = soak.servers[static_cast<std::size_t>(victim)];
+            kill(dead.pid, SIGKILL);
+            waitpid(dead.pid, nullptr, 0);
+            soak.alive[static_cast<std::size_t>(victim)] = false;
+            ++kills;
+            const auto at = Clock::now();
+            for (auto& r : all) {
+                soak.stalled += r->killed.has_value() ? 1 : 0;
+                r->killed = at;
+                r->probe = 0;
+            }
+            std::printf("%5.0f s: instance %d killed\n",
+                        std::chrono::duration<double>(at - start).count(), victim);
+            std::fflush(stdout);
+            restarter.expires_after(std::chrono::milliseconds(restart_after));
+            restarter.async_wait([&, which = victim](beast::error_code e) {
+                if (e) {
+                    return;
+                }
+                Child& c = soak.servers[static_cast<std::size_t>(which)];
+                c = start_server(shared, "127.0.0.1:" + std::to_string(c.port));
+                soak.alive[static_cast<std::size_t>(which)] = true;
+            });
+            victim = 1 - victim;
+            next_kill();
+        });
+    };
+    next_kill();
+    soak.ioc.run_for(std::chrono::minutes(minutes));
+
+    // The moves stop; what is in flight settles; then both players of every room must agree.
+    soak.stopping = true;
+    killer.cancel();
+    for (auto& r : all) {
+        r->timer.cancel();
+    }
+    soak.ioc.run_for(std::chrono::seconds(15));
+    int disagree = 0;
+    for (auto& r : all) {
+        const OnlineGame& a = r->p[0].game;
+        const OnlineGame& b = r->p[1].game;
+        if (a.number() != b.number() || digest(a.confirmed()) != digest(b.confirmed())) {
+            ++disagree;
+        }
+    }
+    const double cpu = cpu_seconds(soak.servers) + cpu_seconds(redis.pid) - cpu_before;
+    const long server_kb = rss_kb(soak.servers);
+    const long redis_kb = rss_kb(redis.pid);
+    const double moves_per_s = static_cast<double>(soak.moves) / (minutes * 60.0);
+    const double p50 = percentile(soak.latencies, 0.5);
+    const double p99 = percentile(soak.latencies, 0.99);
+    const double slowest = soak.latencies.empty() ? 0.0 : soak.latencies.back();
+    const double failover_median = percentile(soak.failovers, 0.5);
+    const double failover_p99 = percentile(soak.failovers, 0.99);
+    const double failover_slowest = soak.failovers.empty() ? 0.0 : soak.failovers.back();
+    std::printf(
+        "moves %ld (%.1f/s), lost %ld, doubled %ld, rooms that disagree %d, refused %ld\n"
+        "move to opponent p50 %.2f ms p99 %.2f ms max %.0f ms (%zu timed)\n"
+        "kills %d; failover (kill to the first move after it seen by the opponent) over %zu "
+        "room-kills: median %.0f ms, p99 %.0f ms, slowest %.0f ms\n"
+        "rooms that had not moved again by the next kill %ld; resumes %ld of %ld tries, "
+        "players whose room was gone %ld\n"
+        "CPU %.1f us per move (both servers and Redis), memory: servers %ld KB, Redis %ld KB\n",
+        soak.moves, moves_per_s, soak.lost, soak.doubled, disagree, soak.refused, p50, p99, slowest,
+        soak.latencies.size(), kills, soak.failovers.size(), failover_median, failover_p99,
+        failover_slowest, soak.stalled, soak.resumes, soak.attempts, soak.gone,
+        soak.moves > 0 ? cpu * 1e6 / static_cast<double>(soak.moves) : 0.0, server_kb, redis_kb);
+    std::fflush(stdout);
+
+    for (Child& s : soak.servers) {
+        stop(s);
+    }
+    stop(redis);
+    std::filesystem::remove_all(folder);
+    return soak.lost == 0 && soak.doubled == 0 && disagree == 0 ? 0 : 1;
+}
