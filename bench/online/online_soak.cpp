@@ -128,8 +128,7 @@ struct Room {
 
     bool both_play() const {
         return p[0].game.has_state() && p[1].game.has_state() && p[0].open && p[1].open &&
-               !p[0].resuming && !p[1].resuming &&
-               p[0].game.room().phase == RoomPhase::playing &&
+               !p[0].resuming && !p[1].resuming && p[0].game.room().phase == RoomPhase::playing &&
                p[1].game.room().phase == RoomPhase::playing;
     }
 
