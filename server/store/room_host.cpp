@@ -29,6 +29,11 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
     std::deque<RoomAsk> to_forward; // forwarding failed: again on the next tick
     // Requests read from the asks stream and not yet answered: their entries' IDs.
     std::map<std::pair<std::string, std::int64_t>, std::string> from_stream;
+    // Requests from the stream decided lately, oldest first: a read of the stream that was
+    // answered after the request's deletion brings it back, and it is not decided again (a
+    // join decided twice would be refused the second time).
+    std::deque<std::pair<std::string, std::int64_t>> decided;
+    static constexpr std::size_t kDecided = 1024;
     // The events applied lately, oldest first: a log that lost its newest events is written
     // again from here.
     std::deque<RoomEvent> recent;
@@ -124,6 +129,10 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
         if (entry != from_stream.end()) {
             asks.remove(entry->second, [](RedisResult) {});
             from_stream.erase(entry);
+            decided.emplace_back(d.request.from, d.request.id);
+            if (decided.size() > kDecided) {
+                decided.pop_front();
+            }
         }
         if (d.request.from == instance) {
             finish_own(answer);
@@ -274,8 +283,10 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
         pump();
     }
 
+    // The first answer to a request is the one: a later one (the request decided again by a
+    // holder that read it twice) is not let overtake it while it waits for its events.
     void on_answer(const RoomAnswer& answer) {
-        if (!own.contains(answer.request)) {
+        if (!own.contains(answer.request) || parked.contains(answer.request)) {
             return;
         }
         if (answer.events <= room.events()) {
@@ -337,6 +348,11 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
             for (const RoomAsk& ask : read.asks) {
                 if (s.from_stream.contains({ask.from, ask.request})) {
                     continue; // being carried out
+                }
+                if (std::find(s.decided.begin(), s.decided.end(),
+                              std::pair{ask.from, ask.request}) != s.decided.end()) {
+                    s.asks.remove(ask.id, [](RedisResult) {});
+                    continue;
                 }
                 const std::optional<RoomRequest> r = request_of(ask, s.clocks.wall());
                 if (!r) {

@@ -338,6 +338,34 @@ TEST_F(RoomHostTest, TheHolderMarksLostASeatWhoseLineNoInstanceHolds) {
     EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
 }
 
+// A holder that read a request twice decides it twice: the second answer (a join finding its
+// seat taken) reaches the asking instance after the first, which waits there for its events.
+// The first answer is the one.
+TEST_F(RoomHostTest, TheFirstAnswerToARequestIsTheOne) {
+    ASSERT_TRUE(open_at_a());
+    std::optional<RoomAnswer> got;
+    host_b.request(ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}),
+                   [&](const RoomAnswer& r) { got = r; });
+    const std::int64_t joined = host_a->room().events() + 1;
+    host_b.on_answer(RoomAnswer{kRoom, 1, joined, {}});
+    host_b.on_answer(RoomAnswer{kRoom, 1, joined, {online::Error{online::ErrorCode::room_full}}});
+    EXPECT_FALSE(got.has_value()) << "answered before the room had the join";
+
+    // The holder carries the join out; B reads the log and finishes its request.
+    ASSERT_TRUE(loop.run_until(
+        [&] {
+            host_a->poll_asks();
+            loop.run_for(20ms);
+            return host_a->room().events() == joined;
+        },
+        "the join at A"));
+    bool read = false;
+    host_b.catch_up([&](bool ok) { read = ok; });
+    ASSERT_TRUE(loop.run_until([&] { return read; }, "B's copy read"));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->messages.empty()) << "the join was answered as refused";
+}
+
 // A refusal decided at the holder reaches the asking instance after its copy applied a later
 // event: its player gets that copy's full state, never one older than what it was sent.
 TEST_F(RoomHostTest, ARefusalsFullStateIsNeverOlderThanWhatThePlayerWasSent) {
