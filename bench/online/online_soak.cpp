@@ -60,7 +60,7 @@ struct Soak {
     std::vector<Child> servers; // the two instances
     std::array<bool, 2> alive{true, true};
     std::mt19937 random{11};
-    bool stopping = false;
+    bool settling = false; // no more moves: what is in flight settles
 
     std::vector<double> latencies;
     std::vector<double> failovers;
@@ -154,7 +154,7 @@ struct Room {
     }
 
     void move() {
-        if (soak.stopping || !both_play() || awaited != 0) {
+        if (soak.settling || !both_play() || awaited != 0) {
             return;
         }
         const int side = p[0].game.confirmed().am_zug - 1;
@@ -194,7 +194,7 @@ struct Room {
 };
 
 void Player::connect() {
-    if (soak.stopping || finished) {
+    if (finished) {
         return;
     }
     const int at = soak.instance_for(home);
@@ -307,7 +307,7 @@ void Player::cut() {
         beast::error_code ignored;
         beast::get_lowest_layer(*ws).socket().close(ignored);
     }
-    if (soak.stopping || finished) {
+    if (finished) {
         return;
     }
     if (!game.seated()) {
@@ -508,8 +508,9 @@ int main(int argc, char** argv) {
     next_kill();
     soak.ioc.run_for(std::chrono::minutes(minutes));
 
-    // The moves stop; what is in flight settles; then both players of every room must agree.
-    soak.stopping = true;
+    // The moves stop; what is in flight settles (cut lines resume); then both players of every
+    // room must agree.
+    soak.settling = true;
     killer.cancel();
     for (auto& r : all) {
         r->timer.cancel();
@@ -517,6 +518,9 @@ int main(int argc, char** argv) {
     soak.ioc.run_for(std::chrono::seconds(15));
     int disagree = 0;
     for (auto& r : all) {
+        if (r->p[0].finished || r->p[1].finished) {
+            continue; // counted among the players whose room was gone
+        }
         const OnlineGame& a = r->p[0].game;
         const OnlineGame& b = r->p[1].game;
         if (a.number() != b.number() || digest(a.confirmed()) != digest(b.confirmed())) {

@@ -87,6 +87,7 @@ struct Hosted {
     std::array<std::optional<Outbox>, 2> pending;
     int asking = 0; // requests of this instance not yet carried out
     bool closed = false;
+    std::chrono::steady_clock::time_point kept{}; // the room's keys last pushed on from here
 
     bool idle() const {
         return !here[0] && !here[1] && !pending[0] && !pending[1] && asking == 0 && waiting.empty();
@@ -197,8 +198,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
         channel->on_lost(lost);
         channel->on_message(guarded([](State& s, const RedisMessage& m) { s.heard(m); }));
         directory = std::make_unique<RoomDirectory>(
-            *commands, RoomDirectoryOptions{options.prefix, std::chrono::minutes(15), kCodeTries,
-                                            kCodeWindow});
+            *commands, RoomDirectoryOptions{options.prefix, options.keep, kCodeTries, kCodeWindow});
         follower = std::make_unique<LogFollower>(
             *reader, *commands,
             guarded([](State& s, const std::string& room, std::vector<RoomEvent> events) {
@@ -708,6 +708,11 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                     h->host->expire();
                 }
                 h->host->check_seats();
+                // The room's keys outlast it while it lives, however long its games go on.
+                if (!h->closed && !h->entry.room.empty() && now - h->kept >= options.keep / 3) {
+                    h->kept = now;
+                    directory->expire(h->entry, options.keep, [](RedisResult) {});
+                }
             }
             for (int player = 1; player <= 2; ++player) {
                 if (h->here[player == 2 ? 1 : 0]) {

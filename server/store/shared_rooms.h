@@ -25,6 +25,9 @@ struct SharedRoomsOptions {
     std::string prefix = "tessarin:";
     std::chrono::milliseconds first_retry{500};
     std::chrono::milliseconds last_retry{5000};
+    // How long a room's keys last (its entry, tokens and resume tokens); the holder pushes them
+    // on while the room lives, every third of that.
+    std::chrono::milliseconds keep{std::chrono::minutes(15)};
 };
 
 // Lines for the server's log.
