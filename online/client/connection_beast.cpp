@@ -89,11 +89,6 @@ Connection::Connection(const std::string& host, std::uint16_t port, Security sec
     }
     if (security == Security::tls) {
         impl_->wire = make_tls_wire(impl_->ioc, state, std::move(target), timeout);
-        if (!impl_->wire) {
-            state.link = Link::closed;
-            state.error = "this build of Tessarin cannot make secure (wss://) connections";
-            return;
-        }
     } else {
         impl_->wire = std::make_unique<WebSocketWire<beast::tcp_stream>>(state, std::move(target),
                                                                          timeout, impl_->ioc);

@@ -209,7 +209,7 @@ private:
     beast::flat_buffer buffer_;
 };
 
-// A wss:// line; nullptr in a build without TLS (connection_tls_none.cpp).
+// A wss:// line (connection_tls.cpp).
 std::unique_ptr<Wire> make_tls_wire(net::io_context& ioc, LineState& state, Target target,
                                     std::chrono::milliseconds timeout);
 

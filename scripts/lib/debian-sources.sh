@@ -66,12 +66,22 @@ unpack() {
         local tmp=$cache/src/.fetch-$name
         rm -rf "$tmp" "$dir"
         mkdir -p "$tmp"
-        (cd "$tmp" && apt-get "${apt_private[@]}" source -qq --download-only "$name=$version" >&2 &&
-            dpkg-source -x --no-check "$name"_*.dsc "$dir" >&2)
+        if ! (cd "$tmp" && apt-get "${apt_private[@]}" source -qq --download-only "$name=$version" >&2 &&
+            dpkg-source -x --no-check "$name"_*.dsc "$dir" >&2); then
+            rm -rf "$tmp" "$dir"
+            echo "deps: the source of $name $version cannot be fetched" >&2
+            return 1
+        fi
         rm -rf "$tmp"
         touch "$dir/.unpacked"
     fi
     echo "$dir"
+}
+
+# The source versions of a package that apt knows, newest first.
+source_versions() {
+    apt-cache "${apt_private[@]}" showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u |
+        sort -rV
 }
 
 # A package is built when its stamp (its name and the versions it depends on) is there; a new

@@ -14,7 +14,8 @@ prepare_leg windows "$tests"
 # The generator (and the native end-to-end test programs) run on the build machine.
 host_targets=(tessarin_pictures)
 if [[ "$tests" == ON ]]; then
-    host_targets+=(tessarin_windows_e2e_tests tessarin_windows_online_tests)
+    host_targets+=(tessarin_windows_e2e_tests tessarin_windows_online_tests
+        tessarin_online_tls_front)
 fi
 build_host "$host" -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_WINDOWS_BUILD_DIR="$cross" \
     -DTESSARIN_WEB_SITE_DIR="$root/build-web/app" -- "${host_targets[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows program and its tests link, from Debian's source packages:
-# FreeType, HarfBuzz, SDL2, SDL_ttf (shaping with HarfBuzz) and GoogleTest, static, for 64-bit
-# Windows, into $cache/prefix (scripts/lib/debian-sources.sh builds them; here are the
-# options). A later run with the same versions only checks the stamps.
+# FreeType, HarfBuzz, SDL2, SDL_ttf (shaping with HarfBuzz), GoogleTest and OpenSSL (the online
+# client's wss:// lines), static, for 64-bit Windows, into $cache/prefix
+# (scripts/lib/debian-sources.sh builds the first five; here are their options). A later run
+# with the same versions only checks the stamps.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -22,3 +23,33 @@ gtest_opts=(-DINSTALL_GTEST=ON -DBUILD_GMOCK=ON)
 leg_key() { :; }
 
 build_debian_libraries
+
+# OpenSSL builds with its own Configure, in its source tree (a copy). Debian's security suite
+# may list a version whose source files its mirror does not hold: the newest version whose
+# source can be fetched is built.
+build_openssl() {
+    local v src build
+    for v in $(source_versions openssl); do
+        if built "openssl-$v"; then
+            return 0
+        fi
+        src=$(unpack openssl "$v") || continue
+        stamp "building OpenSSL $v"
+        build=$cache/build/openssl-$v-windows
+        rm -rf "$cache/build"/openssl-*
+        cp -a "$src" "$build"
+        (cd "$build" &&
+            nice -n 10 ./Configure mingw64 no-shared no-tests \
+                --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" --libdir=lib &&
+            nice -n 10 make -j "$jobs" build_libs && make install_dev) >"$build.log" 2>&1 ||
+            { tail -n 40 "$build.log"; return 1; }
+        rm -rf "$build"
+        keep_licences openssl "$src" LICENSE.txt
+        mark_built "openssl-$v" openssl
+        stamp "OpenSSL $v ready in $prefix"
+        return 0
+    done
+    echo "deps: no source of OpenSSL could be fetched" >&2
+    return 1
+}
+build_openssl
