@@ -5,9 +5,10 @@
 #include "online/client/trust_store.h"
 
 #include <openssl/x509.h>
-// clang-format off: windows.h before wincrypt.h
-#include <wincrypt.h>
+// windows.h before wincrypt.h, which needs its types.
+// clang-format off
 #include <windows.h>
+#include <wincrypt.h>
 // clang-format on
 
 namespace tessarin::online::wire {
