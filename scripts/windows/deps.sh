@@ -26,11 +26,19 @@ build_debian_libraries
 
 # OpenSSL builds with its own Configure, in its source tree (a copy). Debian's security suite
 # may list a version whose source files its mirror does not hold: the newest version whose
-# source can be fetched is built.
+# source can be fetched is built. The folders OpenSSL would read at run time (its openssl.cnf,
+# engines and modules) are built in as paths of the user's machine; a user without rights could
+# make them (C:\root\...), so the program reads none: no configuration file is loaded, no
+# module or engine is built to be loaded, and the settings folder is where only administrators
+# write.
+openssl_opts=(no-shared no-tests no-autoload-config no-module
+    "--openssldir=C:/Program Files/Common Files/SSL")
+# The stamp names the options too: other options, another build.
+openssl_key=$(printf '%s ' "${openssl_opts[@]}" | md5sum | cut -c1-8)
 build_openssl() {
     local v src build
     for v in $(source_versions openssl); do
-        if built "openssl-$v"; then
+        if built "openssl-$v-$openssl_key"; then
             return 0
         fi
         src=$(unpack openssl "$v") || continue
@@ -39,13 +47,13 @@ build_openssl() {
         rm -rf "$cache/build"/openssl-*
         cp -a "$src" "$build"
         (cd "$build" &&
-            nice -n 10 ./Configure mingw64 no-shared no-tests \
+            nice -n 10 ./Configure mingw64 "${openssl_opts[@]}" \
                 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" --libdir=lib &&
             nice -n 10 make -j "$jobs" build_libs && make install_dev) >"$build.log" 2>&1 ||
             { tail -n 40 "$build.log"; return 1; }
         rm -rf "$build"
         keep_licences openssl "$src" LICENSE.txt
-        mark_built "openssl-$v" openssl
+        mark_built "openssl-$v-$openssl_key" openssl
         stamp "OpenSSL $v ready in $prefix"
         return 0
     done
