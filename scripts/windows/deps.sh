@@ -27,12 +27,11 @@ build_debian_libraries
 # OpenSSL builds with its own Configure, in its source tree (a copy). Debian's security suite
 # may list a version whose source files its mirror does not hold: the newest version whose
 # source can be fetched is built. The folders OpenSSL would read at run time (its openssl.cnf,
-# engines and modules) are built in as paths of the user's machine; a user without rights could
-# make them (C:\root\...), so the program reads none: no configuration file is loaded, no
-# module or engine is built to be loaded, and the settings folder is where only administrators
-# write.
-openssl_opts=(no-shared no-tests no-autoload-config no-module
-    "--openssldir=C:/Program Files/Common Files/SSL")
+# engines, modules and default certificates) are built in as paths under this prefix, which on
+# a player's machine a user without rights could make (C:\root\...); so the program reads
+# none: no configuration file is loaded, no module or engine can be loaded, and the trust store
+# (online/client/trust_store_windows.cpp) never asks for OpenSSL's default certificates.
+openssl_opts=(no-shared no-tests no-autoload-config no-module)
 # The stamp names the options too: other options, another build.
 openssl_key=$(printf '%s ' "${openssl_opts[@]}" | md5sum | cut -c1-8)
 build_openssl() {
