@@ -42,6 +42,11 @@ TEST(SessionServerWss, TwoSessionsPlayOverWss) {
     ASSERT_TRUE(pump({&a, &b}, [&] {
         return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
     })) << b.session.message();
+    ASSERT_TRUE(a.session.set_name("Ann"));
+    ASSERT_TRUE(b.session.set_name("Bo"));
+    ASSERT_TRUE(pump({&a, &b}, [&] {
+        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
+    }));
     press(a.session, {.right = true});
     press(a.session, {.button1 = true});
     ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
