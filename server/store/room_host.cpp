@@ -94,6 +94,15 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
         }
     }
 
+    // The log read to its end, then the waiting requests decided on the room as it is then.
+    void catch_up_and_pump() {
+        catch_up([weak = weak_from_this()](bool) {
+            if (const auto self = weak.lock()) {
+                self->pump();
+            }
+        });
+    }
+
     void catch_up(std::function<void(bool)> done) {
         log.read(room.events(), guarded([done = std::move(done)](State& s, LogRead read) {
                      if (read.ok()) {
@@ -186,11 +195,7 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                            [[fallthrough]];
                        case AppendStatus::taken:
                            s.authority.not_written();
-                           s.catch_up([weak = s.weak_from_this()](bool) {
-                               if (const auto self = weak.lock()) {
-                                   self->pump();
-                               }
-                           });
+                           s.catch_up_and_pump();
                            return;
                        case AppendStatus::not_holder:
                            s.lease.released();
@@ -226,11 +231,7 @@ struct RoomHost::State : std::enable_shared_from_this<State> {
                 s.pump();
                 return;
             case AppendStatus::taken:
-                s.catch_up([weak = s.weak_from_this()](bool) {
-                    if (const auto self = weak.lock()) {
-                        self->pump();
-                    }
-                });
+                s.catch_up_and_pump();
                 return;
             case AppendStatus::not_holder:
                 s.lease.released();

@@ -37,15 +37,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=
-for _ in $(seq 200); do
-    if line=$(grep -m1 '^listening on 127\.0\.0\.1:' "$out"); then
-        port=${line##*:}
-        break
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+# The port a started program says it listens on: the number after the last ':' of its first
+# line matching the pattern; empty when it ended or said nothing within 20 s.
+port_said() {
+    local file=$1 pattern=$2 program=$3 line
+    for _ in $(seq 200); do
+        if line=$(grep -m1 "$pattern" "$file"); then
+            echo "${line##*[:=]}"
+            return
+        fi
+        kill -0 "$program" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
+port=$(port_said "$out" '^listening on 127\.0\.0\.1:' "$pid")
 if [[ -z "$port" ]]; then
     echo "wine_server_test: the server did not say where it listens; its output and log:"
     cat "$out" "$log"
@@ -56,15 +62,7 @@ if [[ -n "$front" ]]; then
     mkdir "$scratch/tls"
     "$front" "$port" "$scratch/tls" >"$scratch/front.out" 2>"$scratch/front.log" &
     front_pid=$!
-    tls_port=
-    for _ in $(seq 200); do
-        if line=$(grep -m1 '^port=' "$scratch/front.out"); then
-            tls_port=${line#port=}
-            break
-        fi
-        kill -0 "$front_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    tls_port=$(port_said "$scratch/front.out" '^port=' "$front_pid")
     if [[ -z "$tls_port" ]]; then
         echo "wine_server_test: nginx did not start in front of the server:"
         cat "$scratch/front.log"
