@@ -562,7 +562,7 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                     online::Message request =
                         join ? online::Message(online::Join{entry.token, {}}) : message;
                     ++h->asking;
-                    auto then = s.guarded([n, id = h->id, player, join,
+                    auto then = s.guarded([n, id = h->id, player,
                                            request = std::move(request)](State& st, LeaseResult r) {
                         Hosted* room = st.find(id);
                         if (room == nullptr) {
