@@ -13,24 +13,12 @@ namespace {
 TEST(SessionServer, TwoSessionsPlayResumeACutLineAndLeave) {
     ServerProcess server;
     Player a(server.port(), std::nullopt);
-    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
-        << a.session.message();
+    ASSERT_TRUE(waits_with_code(a));
     Player b(server.port(), Join{"", a.session.code()});
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
-    })) << b.session.message();
-
-    ASSERT_TRUE(a.session.set_name("Ann"));
-    ASSERT_TRUE(b.session.set_name("Bo"));
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
-    }));
+    ASSERT_TRUE(named(a, b));
 
     // Player 1 steers and takes with keys; player 2 sees each move.
-    press(a.session, {.right = true});
-    press(a.session, {.button1 = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
-        << "the inviter's step and take did not reach both";
+    ASSERT_TRUE(moved(a, {{.right = true}, {.button1 = true}}, a, b, 2));
     ASSERT_EQ(b.session.game().shown().am_zug, 2);
 
     // The friend's line is cut: the inviter sees the friend away; the friend comes back on a
@@ -46,9 +34,7 @@ TEST(SessionServer, TwoSessionsPlayResumeACutLineAndLeave) {
     })) << "the friend did not come back";
     EXPECT_EQ(b.lines.size(), 2u);
     EXPECT_EQ(b.session.game().confirmed(), before);
-    press(b.session, {.down = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
-        << "the friend's move after the resume did not reach both";
+    ASSERT_TRUE(moved(b, {{.down = true}}, a, b, 3)) << "after the resume";
 
     // The inviter leaves: the friend is told and may invite anew. The friend may hear of it
     // before the inviter's own line has finished closing: both are waited for.

@@ -36,21 +36,10 @@ void trust(const std::string& file) {
 TEST(SessionServerWss, TwoSessionsPlayOverWss) {
     trust(given("TESSARIN_TLS_CERTIFICATE"));
     Player a(tls_port(), std::nullopt, "localhost", Security::tls);
-    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
-        << a.session.message();
+    ASSERT_TRUE(waits_with_code(a));
     Player b(tls_port(), Join{"", a.session.code()}, "localhost", Security::tls);
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
-    })) << b.session.message();
-    ASSERT_TRUE(a.session.set_name("Ann"));
-    ASSERT_TRUE(b.session.set_name("Bo"));
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
-    }));
-    press(a.session, {.right = true});
-    press(a.session, {.button1 = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
-        << "the inviter's step and take did not reach both";
+    ASSERT_TRUE(named(a, b));
+    ASSERT_TRUE(moved(a, {{.right = true}, {.button1 = true}}, a, b, 2));
     EXPECT_EQ(a.lines.size(), 1u) << "the inviter's line broke on the way";
     EXPECT_EQ(b.lines.size(), 1u) << "the friend's line broke on the way";
 }

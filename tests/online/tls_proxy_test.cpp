@@ -40,25 +40,11 @@ TEST(TlsProxy, TwoSessionsPlayOverWssAndTheServersCloseIsAClose) {
     TrustOnly trust(certificate.file);
 
     Player a(proxy.port(), std::nullopt, "localhost", Security::tls);
-    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
-        << a.session.message() << "\nnginx: " << proxy.error_log();
+    ASSERT_TRUE(waits_with_code(a)) << "\nnginx: " << proxy.error_log();
     Player b(proxy.port(), Join{"", a.session.code()}, "localhost", Security::tls);
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
-    })) << b.session.message();
-    ASSERT_TRUE(a.session.set_name("Ann"));
-    ASSERT_TRUE(b.session.set_name("Bo"));
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
-    }));
-
-    press(a.session, {.right = true});
-    press(a.session, {.button1 = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
-        << "the inviter's step and take did not reach both";
-    press(b.session, {.down = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
-        << "the friend's move did not reach both";
+    ASSERT_TRUE(named(a, b));
+    ASSERT_TRUE(moved(a, {{.right = true}, {.button1 = true}}, a, b, 2));
+    ASSERT_TRUE(moved(b, {{.down = true}}, a, b, 3));
     EXPECT_EQ(a.lines.size(), 1u) << "the inviter's line broke on the way";
     EXPECT_EQ(b.lines.size(), 1u) << "the friend's line broke on the way";
 
@@ -137,25 +123,11 @@ TEST(TlsProxy, TwoInstancesSharingTheRoomsCarryAGameOnWhenOneIsKilled) {
     };
 
     Player a(proxy.port(), std::nullopt, "localhost", Security::tls);
-    ASSERT_TRUE(pump({&a}, [&] { return a.session.stage() == Stage::waiting; }))
-        << a.session.message() << logs();
+    ASSERT_TRUE(waits_with_code(a)) << logs();
     Player b(proxy.port(), Join{"", a.session.code()}, "localhost", Security::tls);
-    ASSERT_TRUE(pump(
-        {&a, &b},
-        [&] { return a.session.stage() == Stage::names && b.session.stage() == Stage::names; }))
-        << b.session.message() << logs();
-    ASSERT_TRUE(a.session.set_name("Ann"));
-    ASSERT_TRUE(b.session.set_name("Bo"));
-    ASSERT_TRUE(pump({&a, &b}, [&] {
-        return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
-    })) << logs();
-    press(a.session, {.right = true});
-    press(a.session, {.button1 = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 2 && agree(a, b); }))
-        << "the inviter's step and take did not reach both" << logs();
-    press(b.session, {.down = true});
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.session.game().number() == 3 && agree(a, b); }))
-        << "the friend's move did not reach both" << logs();
+    ASSERT_TRUE(named(a, b)) << logs();
+    ASSERT_TRUE(moved(a, {{.right = true}, {.button1 = true}}, a, b, 2)) << logs();
+    ASSERT_TRUE(moved(b, {{.down = true}}, a, b, 3)) << logs();
 
     // The second instance dies; whoever it served comes back through the first.
     ASSERT_EQ(::kill(second.pid(), SIGKILL), 0);

@@ -2,12 +2,15 @@
 
 // Game sessions (online/client/session.h) against a real server as a test drives them: a
 // player whose lines are ConnectionLines kept at hand, pump() polling a group until something
-// holds, and key presses.
+// holds, key presses, and the first steps of a game that many tests take.
 
 #include "online/client/session.h"
 #include "online/protocol/game_text.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <thread>
@@ -61,6 +64,48 @@ inline void press(Session& s, const rules::Input& keys) {
 inline bool agree(const Player& a, const Player& b) {
     return a.session.game().number() == b.session.game().number() &&
            digest(a.session.game().confirmed()) == digest(b.session.game().confirmed());
+}
+
+// The inviter, once it waits with its room's code (a friend joins with Join{"", code()}).
+inline ::testing::AssertionResult waits_with_code(Player& a) {
+    if (pump({&a}, [&] { return a.session.stage() == Stage::waiting; })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the inviter got no code: " << a.session.message();
+}
+
+// Inviter and friend at the names, named "Ann" and "Bo", each seeing the other's name.
+inline ::testing::AssertionResult named(Player& a, Player& b) {
+    if (!pump({&a, &b}, [&] {
+            return a.session.stage() == Stage::names && b.session.stage() == Stage::names;
+        })) {
+        return ::testing::AssertionFailure()
+               << "the two did not reach the names: " << a.session.message() << " / "
+               << b.session.message();
+    }
+    if (!a.session.set_name("Ann") || !b.session.set_name("Bo")) {
+        return ::testing::AssertionFailure() << "a name was refused";
+    }
+    if (!pump({&a, &b}, [&] {
+            return a.session.friend_name() == "Bo" && b.session.friend_name() == "Ann";
+        })) {
+        return ::testing::AssertionFailure() << "the names did not reach the other side";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// `mover` presses `keys`, a frame each; then both players `a` and `b` stand at move `number`
+// with the same state.
+inline ::testing::AssertionResult moved(Player& mover, std::initializer_list<rules::Input> keys,
+                                        Player& a, Player& b, std::int64_t number) {
+    for (const rules::Input& k : keys) {
+        press(mover.session, k);
+    }
+    if (pump({&a, &b}, [&] { return a.session.game().number() == number && agree(a, b); })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the " << (&mover == &a ? "inviter" : "friend") << "'s move did not reach both";
 }
 
 } // namespace tessarin::online::testing
