@@ -7,11 +7,10 @@
 #include "online/client/session.h"
 #include "online/protocol/game_text.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <thread>
 #include <vector>
