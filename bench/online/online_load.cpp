@@ -16,18 +16,15 @@
 // the times is one pass of this loop. The process takes the second core (the server the first,
 // where the machine has two).
 
+#include "bench/online/player_line.h"
 #include "bench/online/server_children.h"
 #include "online/client/online_game.h"
-#include "online/protocol/codec.h"
 
 #include <algorithm>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -44,8 +41,6 @@ using namespace tessarin::online;
 using namespace tessarin::bench;
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 struct Room;
@@ -59,22 +54,23 @@ struct Tally {
     bool measuring = false;
 };
 
-// One player: a WebSocket on the shared loop and the player's view of the game.
+// One player: a line on the shared loop and the player's view of the game.
 struct Player {
-    Player(net::io_context& ioc, Room& owner, int which) : ws(ioc), room(owner), side(which) {}
-    websocket::stream<beast::tcp_stream> ws;
-    beast::flat_buffer buffer;
-    std::deque<std::string> queue;
+    Player(net::io_context& ioc, Room& owner, int which)
+        : line(ioc, {[this] { opened(); }, [this](const Message& m) { received(m); },
+                     [this] { broke(); }}),
+          room(owner), side(which) {}
+    PlayerLine line;
     OnlineGame game;
     Room& room;
     int side;
-    bool open = false;
     bool closed = false;
+    std::function<void()> connected; // called once the line is open or failed to open
 
-    void start(const tcp::endpoint& endpoint, std::function<void()> done);
-    void send(const Message& message);
-    void write_next();
-    void read();
+    void start(std::uint16_t port, std::function<void()> done);
+    void opened();
+    void broke();
+    void send(const Message& message) { line.send(message); }
     void received(const Message& message);
 };
 
@@ -113,11 +109,7 @@ struct Room {
         if (player.game.number() != p[1 - side].game.number()) {
             return;
         }
-        const auto& shown = player.game.shown();
-        const bool take = shown.feld(shown.spalte, shown.zeile) != 0;
-        const auto request = player.game.play(take        ? Move::take
-                                              : side == 0 ? Move::right
-                                                          : Move::down);
+        const auto request = player.game.play(next_move(player.game, side));
         if (request) {
             sent = Clock::now();
             awaited = request->number;
@@ -140,78 +132,31 @@ struct Room {
     }
 };
 
-void Player::start(const tcp::endpoint& endpoint, std::function<void()> done) {
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
-    beast::get_lowest_layer(ws).async_connect(
-        endpoint, [this, endpoint, done](beast::error_code ec) {
-            if (ec) {
-                closed = true;
-                ++room.tally.failures;
-                done();
-                return;
-            }
-            beast::get_lowest_layer(ws).expires_never();
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
-            ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-            ws.read_message_max(kMaxMessageBytes);
-            const std::string host = "127.0.0.1:" + std::to_string(endpoint.port());
-            ws.async_handshake(host, "/", [this, done](beast::error_code e) {
-                done();
-                if (e) {
-                    closed = true;
-                    ++room.tally.failures;
-                    return;
-                }
-                open = true;
-                read();
-                send(Hello{});
-                if (side == 0) {
-                    send(Create{});
-                }
-            });
-        });
+void Player::start(std::uint16_t port, std::function<void()> done) {
+    connected = std::move(done);
+    line.open(port, std::chrono::seconds(60));
 }
 
-void Player::send(const Message& message) {
-    if (closed) {
-        return;
+void Player::opened() {
+    send(Hello{});
+    if (side == 0) {
+        send(Create{});
+    } else if (room.p[0].game.seated()) {
+        send(Join{room.p[0].game.seat().room_token, {}});
     }
-    queue.push_back(encode(message));
-    if (open && queue.size() == 1) {
-        write_next();
+    if (auto done = std::exchange(connected, nullptr)) {
+        done();
     }
 }
 
-void Player::write_next() {
-    ws.async_write(net::buffer(queue.front()), [this](beast::error_code ec, std::size_t) {
-        if (ec) {
-            closed = true;
-            return;
-        }
-        queue.pop_front();
-        if (!queue.empty()) {
-            write_next();
-        }
-    });
-}
-
-void Player::read() {
-    ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
-        if (ec) {
-            if (!closed) {
-                ++room.tally.failures;
-            }
-            closed = true;
-            return;
-        }
-        Decoded d = decode(beast::buffers_to_string(buffer.data()));
-        buffer.consume(buffer.size());
-        if (d.message) {
-            received(*d.message);
-        }
-        read();
-    });
+void Player::broke() {
+    if (!closed) {
+        ++room.tally.failures;
+    }
+    closed = true;
+    if (auto done = std::exchange(connected, nullptr)) {
+        done();
+    }
 }
 
 void Player::received(const Message& message) {
@@ -223,7 +168,8 @@ void Player::received(const Message& message) {
     if (game.refusals().size() > refusals && room.tally.measuring) {
         ++room.tally.refused;
     }
-    if (side == 0 && !was_seated && game.seated()) {
+    // The friend joins once both its line and the room are there, whichever came first.
+    if (side == 0 && !was_seated && game.seated() && room.p[1].line.is_open()) {
         room.p[1].send(Join{game.seat().room_token, {}});
     }
     room.arrived(side);
@@ -239,8 +185,8 @@ void run(const std::vector<Child>& server, int rooms, int seconds, int interval_
         all.push_back(std::make_unique<Room>(ioc, tally));
     }
     // Connect a few hundred at a time: the server's backlog is finite.
-    const tcp::endpoint inviters(net::ip::make_address("127.0.0.1"), server.front().port);
-    const tcp::endpoint friends(net::ip::make_address("127.0.0.1"), server.back().port);
+    const std::uint16_t inviters = server.front().port;
+    const std::uint16_t friends = server.back().port;
     std::size_t next = 0;
     const std::size_t total = all.size() * 2;
     std::function<void()> connect_next = [&] {
@@ -301,9 +247,8 @@ void run(const std::vector<Child>& server, int rooms, int seconds, int interval_
     for (auto& r : all) {
         r->timer.cancel();
         for (auto& p : r->p) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(p.ws).socket().close(ignored);
             p.closed = true;
+            p.line.end();
         }
     }
     ioc.run_for(std::chrono::seconds(1));

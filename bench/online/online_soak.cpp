@@ -14,6 +14,7 @@
 // after each kill (from the kill to the opponent's seeing the first move sent after it: median
 // and slowest); the servers' and Redis's memory and CPU.
 
+#include "bench/online/player_line.h"
 #include "bench/online/server_children.h"
 #include "online/client/online_game.h"
 #include "online/protocol/codec.h"
@@ -21,14 +22,11 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -47,8 +45,6 @@ using namespace tessarin::online;
 using namespace tessarin::bench;
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) {
@@ -83,30 +79,27 @@ struct Soak {
 
 struct Room;
 
-// One player: a WebSocket on the shared loop, made again whenever the line is cut.
+// One player: a line on the shared loop, made again whenever it is cut.
 struct Player {
     Player(Soak& s, Room& r, int which, int instance)
-        : soak(s), room(r), side(which), home(instance), retry(s.ioc) {}
+        : soak(s), room(r), side(which), home(instance),
+          line(s.ioc, {[this] { opened(); }, [this](const Message& m) { received(m); },
+                       [this] { cut(); }}),
+          retry(s.ioc) {}
     Soak& soak;
     Room& room;
     int side;
     int home;
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
-    beast::flat_buffer buffer;
-    std::deque<std::string> queue;
+    PlayerLine line;
     OnlineGame game;
     net::steady_timer retry;
-    bool open = false;
     bool resuming = false;
     bool finished = false; // the room is gone: nothing more
-    int line = 0;          // one per connection: completions of an older one do nothing
     std::int64_t highest = 0;
 
     void connect();
     void opened();
-    void send(const Message& message);
-    void write_next();
-    void read();
+    void send(const Message& message) { line.send(message); }
     void cut();
     void received(const Message& message);
 };
@@ -127,8 +120,9 @@ struct Room {
     std::int64_t probe = 0;                  // the first move sent after it
 
     bool both_play() const {
-        return p[0].game.has_state() && p[1].game.has_state() && p[0].open && p[1].open &&
-               !p[0].resuming && !p[1].resuming && p[0].game.room().phase == RoomPhase::playing &&
+        return p[0].game.has_state() && p[1].game.has_state() && p[0].line.is_open() &&
+               p[1].line.is_open() && !p[0].resuming && !p[1].resuming &&
+               p[0].game.room().phase == RoomPhase::playing &&
                p[1].game.room().phase == RoomPhase::playing;
     }
 
@@ -163,11 +157,7 @@ struct Room {
             !player.game.unanswered().empty()) {
             return;
         }
-        const auto& shown = player.game.shown();
-        const bool take = shown.feld(shown.spalte, shown.zeile) != 0;
-        const auto request = player.game.play(take        ? Move::take
-                                              : side == 0 ? Move::right
-                                                          : Move::down);
+        const auto request = player.game.play(next_move(player.game, side));
         if (!request) {
             return;
         }
@@ -198,45 +188,10 @@ void Player::connect() {
         return;
     }
     const int at = soak.instance_for(home);
-    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"),
-                                 soak.servers[static_cast<std::size_t>(at)].port);
-    ws = std::make_unique<websocket::stream<beast::tcp_stream>>(soak.ioc);
-    buffer.consume(buffer.size());
-    queue.clear();
-    open = false;
-    const int mine = ++line;
-    beast::get_lowest_layer(*ws).expires_after(std::chrono::seconds(30));
-    beast::get_lowest_layer(*ws).async_connect(
-        endpoint, [this, mine, endpoint](beast::error_code ec) {
-            if (mine != line) {
-                return;
-            }
-            if (ec) {
-                cut();
-                return;
-            }
-            beast::get_lowest_layer(*ws).expires_never();
-            beast::error_code ignored;
-            beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
-            ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-            ws->read_message_max(kMaxMessageBytes);
-            const std::string host = "127.0.0.1:" + std::to_string(endpoint.port());
-            ws->async_handshake(host, "/", [this, mine](beast::error_code e) {
-                if (mine != line) {
-                    return;
-                }
-                if (e) {
-                    cut();
-                    return;
-                }
-                opened();
-            });
-        });
+    line.open(soak.servers[static_cast<std::size_t>(at)].port, std::chrono::seconds(30));
 }
 
 void Player::opened() {
-    open = true;
-    read();
     send(Hello{});
     if (game.seated()) {
         resuming = true;
@@ -249,64 +204,10 @@ void Player::opened() {
     }
 }
 
-void Player::send(const Message& message) {
-    if (!open) {
-        return;
-    }
-    queue.push_back(encode(message));
-    if (queue.size() == 1) {
-        write_next();
-    }
-}
-
-void Player::write_next() {
-    const int mine = line;
-    ws->async_write(net::buffer(queue.front()), [this, mine](beast::error_code ec, std::size_t) {
-        if (mine != line) {
-            return;
-        }
-        if (ec) {
-            cut();
-            return;
-        }
-        queue.pop_front();
-        if (!queue.empty()) {
-            write_next();
-        }
-    });
-}
-
-void Player::read() {
-    const int mine = line;
-    ws->async_read(buffer, [this, mine](beast::error_code ec, std::size_t) {
-        if (mine != line) {
-            return;
-        }
-        if (ec) {
-            cut();
-            return;
-        }
-        Decoded d = decode(beast::buffers_to_string(buffer.data()));
-        buffer.consume(buffer.size());
-        if (d.message) {
-            received(*d.message);
-        }
-        if (mine == line && open) {
-            read();
-        }
-    });
-}
-
 // The line is gone (cut by a kill, sent away to come back, or never made): a new one soon,
 // spread over a moment so that the players of a killed instance do not all come at once.
 void Player::cut() {
-    ++line;
-    open = false;
     resuming = false;
-    if (ws) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(*ws).socket().close(ignored);
-    }
     if (finished) {
         return;
     }
@@ -334,8 +235,7 @@ void Player::received(const Message& message) {
                      encode(Message(*game.error())).c_str());
         ++soak.gone;
         finished = true;
-        ++line;
-        open = false;
+        line.end();
         return;
     }
     if (game.refusals().size() > refusals) {
