@@ -20,12 +20,13 @@ SCREEN = (1024, 768)
 
 
 class ServerSite:
-    """tessarin-server serving the site folder and the rooms, on a free port of 127.0.0.1."""
+    """tessarin-server serving the site folder and the rooms, on a free port of 127.0.0.1, with
+    `args` besides."""
 
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, args=()):
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            [program, "--listen", "127.0.0.1:0", "--site", folder],
+            [program, "--listen", "127.0.0.1:0", "--site", folder, *args],
             stdout=subprocess.PIPE, stderr=self.log, start_new_session=True)
         first = self.process.stdout.readline().decode()
         found = re.match(r"listening on 127\.0\.0\.1:(\d+)", first)
@@ -53,10 +54,10 @@ class ServerSite:
 
 class Desktop:
     """The program with `args` in an Xvfb server of its own, started through `runner` when
-    given (a script, such as Wine's runner for the Windows program); its standard output in a
-    file. Ended (with the X server) by close()."""
+    given (a script, such as Wine's runner for the Windows program), with `env` added to its
+    environment; its standard output in a file. Ended (with the X server) by close()."""
 
-    def __init__(self, program, args, runner=""):
+    def __init__(self, program, args, runner="", env=None):
         # Wine takes a while to start a program and to end it.
         self.slow = bool(runner)
         self.folder = tempfile.mkdtemp(prefix="tessarin-desktop-")
@@ -82,6 +83,7 @@ class Desktop:
                             PATH=os.path.join(self.folder, "bin") + ":" +
                             os.environ.get("PATH", ""))
             self.env.pop("SDL_VIDEODRIVER", None)
+            self.env.update(env or {})
             if runner:
                 # Wine's profile stays where the runner keeps it, not in this private home.
                 self.env.setdefault("XDG_CACHE_HOME", os.environ.get("XDG_CACHE_HOME") or

@@ -4,8 +4,9 @@ built site: the page's "Play online" starts a room and shows its invite beside t
 desktop program joins by the code); a desktop program (the native Linux one, in Xvfb) invites
 and the browser opens its link straight into the names, then both play the first moves, each
 screen showing the other's, with the same scores; the close mark in the page tells the desktop
-that the friend left, and so does a page that goes (its tab closed or sent elsewhere). The desktop
-program may be the Windows one under Wine (--desktop-runner)."""
+that the friend left, and so does a page that goes (its tab closed or sent elsewhere). Last, the
+same over https and wss:// through nginx in front of two instances that share their rooms. The
+desktop program may be the Windows one under Wine (--desktop-runner)."""
 
 import re
 import statistics
@@ -56,9 +57,16 @@ def require_native(ctx):
         raise runner.Skip("no native program given (--native)")
 
 
-def open_desktop(ctx, args):
-    """The desktop program (--native, through --desktop-runner when given) with `args`."""
-    return Desktop(ctx.options.native, args, ctx.options.desktop_runner)
+def open_desktop(ctx, args, env=None):
+    """The desktop program (--native, through --desktop-runner when given) with `args`, and
+    `env` added to its environment."""
+    return Desktop(ctx.options.native, args, ctx.options.desktop_runner, env)
+
+
+def program_path(ctx, path):
+    """A file's path as the desktop program names it: Wine's drive Z: holds the whole file
+    system."""
+    return "Z:" + path.replace("/", "\\") if ctx.options.desktop_runner else path
 
 
 @runner.online_case
@@ -197,6 +205,35 @@ def join_desktop_game(ctx, desktop, play):
     return game, side
 
 
+def play_two_turns(play, game, side):
+    """From the deal both screens show: two turns each, each side's move and take shown on the
+    other's screen. The board after them."""
+    for turn in range(2):
+        # Player 1 on the desktop steers along the row and takes; the page follows.
+        a = side.step("Right")
+        require(wait_until(lambda: same(play.board(game), a)),
+                "the page did not show the desktop's move (turn %d)" % turn)
+        a = side.take()
+        require(wait_until(lambda: same(play.board(game), a)),
+                "the page did not show the desktop's take (turn %d)" % turn)
+        # Player 2 in the page steers along the column and takes; the desktop follows.
+        _, b = play.hold(game, play.board(game), "Down" if turn == 0 else "Up", 1)
+        b = play.take(game, b)
+        require(wait_until(lambda: same(side.board(), b)),
+                "the desktop did not show the page's move and take (turn %d)\n%r\n%r"
+                % (turn, b, side.board()))
+    require(len(b.empties()) == 5, "after two turns each\n%r" % b)
+    return b
+
+
+def same_labels(desktop, play, game):
+    """Waits until both screens show the same names, scores and counters."""
+    require(wait_until(lambda: labels_differ(desktop.frame(), play.page.frame(game)) == 0,
+                       deadline=5),
+            "the screens show different names or scores (%d pixels differ)"
+            % labels_differ(desktop.frame(), play.page.frame(game)))
+
+
 @runner.online_case
 def desktop_invites_browser_joins(ctx):
     """The desktop program invites (tessarin --online SERVER); the page opened with its link
@@ -212,22 +249,7 @@ def desktop_invites_browser_joins(ctx):
         require(wait_until(lambda: same(play.board(game), a)),
                 "the boards differ at the start:\ndesktop\n%r\npage\n%r" % (a, play.board(game)))
 
-        for turn in range(2):
-            # Player 1 on the desktop steers along the row and takes; the page follows.
-            a = side.step("Right")
-            require(wait_until(lambda: same(play.board(game), a)),
-                    "the page did not show the desktop's move (turn %d)" % turn)
-            a = side.take()
-            require(wait_until(lambda: same(play.board(game), a)),
-                    "the page did not show the desktop's take (turn %d)" % turn)
-            # Player 2 in the page steers along the column and takes; the desktop follows.
-            _, b = play.hold(game, play.board(game), "Down" if turn == 0 else "Up", 1)
-            b = play.take(game, b)
-            require(wait_until(lambda: same(side.board(), b)),
-                    "the desktop did not show the page's move and take (turn %d)\n%r\n%r"
-                    % (turn, b, side.board()))
-            a = b
-        require(len(a.empties()) == 5, "after two turns each\n%r" % a)
+        a = play_two_turns(play, game, side)
 
         # Key to the friend's screen, each way: printed, not judged. The page is read a few
         # pixels at a time; the desktop by whole screen grabs, which take tens of ms each.
@@ -278,10 +300,7 @@ def desktop_invites_browser_joins(ctx):
                  1000 * statistics.median(to_desktop), 1000 * max(to_desktop)))
 
         # The same names, scores and counters on both screens.
-        require(wait_until(lambda: labels_differ(desktop.frame(), play.page.frame(game)) == 0,
-                           deadline=5),
-                "the screens show different names or scores (%d pixels differ)"
-                % labels_differ(desktop.frame(), play.page.frame(game)))
+        same_labels(desktop, play, game)
         ctx.save(desktop.frame(), "desktop")
         ctx.save(ctx.page.frame(game), "page")
 
@@ -318,10 +337,37 @@ def page_that_goes_tells_desktop(ctx):
                 "the desktop still shows the board after the friend's page went")
 
 
+@runner.proxied_online_case
+def secure_page_plays_through_two_instances(ctx):
+    """Over https and wss:// only, as players on the internet reach a server: nginx ends TLS in
+    front of two instances sharing their rooms through Redis, each line passed to either. The
+    desktop program, trusting the test's certificate (SSL_CERT_FILE), invites through
+    wss://localhost; the page opened with its https:// link joins (a page that came over https
+    may open wss:// only); both play two turns, each screen showing the other's moves, and the
+    names and scores agree."""
+    require_native(ctx)
+    play = Play(ctx)
+    trust = {"SSL_CERT_FILE": program_path(ctx, ctx.site.certificate)}
+    with open_desktop(ctx, ["--online", ctx.site.address], trust) as desktop:
+        game, side = join_desktop_game(ctx, desktop, play)
+        require(ctx.tab.evaluate("location.protocol") == "https:",
+                "the page was not opened over https: %s" % ctx.tab.evaluate("location.href"))
+        a = side.settled()
+        require(not a.unknown and len(a.empties()) == 1, "the desktop's deal\n%r" % a)
+        require(wait_until(lambda: same(play.board(game), a)),
+                "the boards differ at the start:\ndesktop\n%r\npage\n%r\n%s"
+                % (a, play.board(game), ctx.site.logs()))
+        play_two_turns(play, game, side)
+        same_labels(desktop, play, game)
+        ctx.save(desktop.frame(), "desktop")
+        ctx.save(ctx.page.frame(game), "page")
+
+
 CASES = [
     ("play_online_shows_invite", play_online_shows_invite),
     ("desktop_invites_browser_joins", desktop_invites_browser_joins),
     ("page_that_goes_tells_desktop", page_that_goes_tells_desktop),
+    ("secure_page_plays_through_two_instances", secure_page_plays_through_two_instances),
 ]
 
 if __name__ == "__main__":

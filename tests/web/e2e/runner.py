@@ -1,11 +1,12 @@
 """Runs the cases of a test script: each case gets the site served on a free port of
 127.0.0.1 and a fresh headless Chromium with the game's page open in a tab of 1024 x 768.
 
-    <script> --site DIR --pictures DIR [--native PROGRAM] [--server PROGRAM] [--home-page URL]
-             [--out DIR] [CASE ...]
+    <script> --site DIR --pictures DIR [--native PROGRAM] [--server PROGRAM]
+             [--tls-front PROGRAM] [--home-page URL] [--out DIR] [CASE ...]
 
 Without case names every case of the script runs. Cases of online play have the site served
-by tessarin-server (--server), which also keeps their rooms. Exit status 0 when all passed, 77 when all
+by tessarin-server (--server), which also keeps their rooms; the proxied ones by two instances
+sharing their rooms through Redis behind nginx ending TLS (--tls-front starts nginx). Exit status 0 when all passed, 77 when all
 were skipped, 1 otherwise."""
 
 import argparse
@@ -16,6 +17,7 @@ import traceback
 from desktop import ServerSite
 from devtools import Browser, Site
 from game_page import GamePage
+from proxied_site import ProxiedSite
 
 SKIPPED = 77
 
@@ -58,6 +60,7 @@ def main(cases):
     # A program the desktop program is started through: Wine's runner for the Windows one.
     parser.add_argument("--desktop-runner", default="")
     parser.add_argument("--server", default="")
+    parser.add_argument("--tls-front", default="")
     parser.add_argument("--home-page", default="")
     parser.add_argument("--out", default="")
     parser.add_argument("names", nargs="*")
@@ -74,7 +77,14 @@ def main(cases):
                 skipped += 1
                 print("SKIP %s: no tessarin-server given (--server)" % name)
                 continue
-            site = ServerSite(options.server, options.site)
+            if getattr(table[name], "proxied", False):
+                if not options.tls_front:
+                    skipped += 1
+                    print("SKIP %s: no helper for nginx in front given (--tls-front)" % name)
+                    continue
+                site = ProxiedSite(options.server, options.site, options.tls_front)
+            else:
+                site = ServerSite(options.server, options.site)
         else:
             site = Site(options.site)
         log = os.path.join(options.out, name + "-chromium.log") if options.out else None
@@ -82,7 +92,8 @@ def main(cases):
             os.makedirs(options.out, exist_ok=True)
         try:
             with Browser(log_path=log,
-                         extra_args=getattr(table[name], "browser_args", ())) as browser:
+                         extra_args=tuple(getattr(table[name], "browser_args", ())) +
+                         tuple(getattr(site, "browser_args", ()))) as browser:
                 screen = getattr(table[name], "screen", None) or {
                     "viewport": (1024, 768), "touch": getattr(table[name], "touch", False)}
                 tab, page = open_game(browser, site, **screen)
@@ -132,6 +143,15 @@ def online_case(function):
     """Marks a case of online play: the site comes from tessarin-server, which also keeps the
     rooms (ctx.site.address is its host:port)."""
     function.online = True
+    return function
+
+
+def proxied_online_case(function):
+    """Marks a case of online play over https and wss://: nginx in front of two instances
+    sharing their rooms through Redis (ctx.site is a ProxiedSite: its address is
+    wss://localhost:PORT, its certificate the one the desktop program must trust)."""
+    function.online = True
+    function.proxied = True
     return function
 
 
