@@ -109,9 +109,10 @@ class ProxiedSite:
             said = self.front.stdout.readline().decode()
             found = re.match(r"port=(\d+)$", said.strip())
             if not found:
-                self.front.wait()
+                status = self.front.wait()
                 with open(self.front_log.name, errors="replace") as f:
-                    raise AssertionError("nginx in front did not start: %s" % f.read())
+                    raise AssertionError("nginx in front did not start (%s ended with status "
+                                         "%d): %s" % (tls_front, status, f.read()))
             self.port = int(found.group(1))
             self.url = "https://localhost:%d/" % self.port
             self.address = "wss://localhost:%d" % self.port

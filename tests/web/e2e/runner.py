@@ -72,34 +72,41 @@ def main(cases):
         if name not in table:
             print("unknown case %s" % name)
             return 1
-        if getattr(table[name], "online", False):
-            if not options.server:
-                skipped += 1
-                print("SKIP %s: no tessarin-server given (--server)" % name)
-                continue
-            if getattr(table[name], "proxied", False):
-                if not options.tls_front:
-                    skipped += 1
-                    print("SKIP %s: no helper for nginx in front given (--tls-front)" % name)
-                    continue
+        case = table[name]
+        if getattr(case, "online", False) and not options.server:
+            skipped += 1
+            print("SKIP %s: no tessarin-server given (--server)" % name)
+            continue
+        if getattr(case, "proxied", False) and not options.tls_front:
+            skipped += 1
+            print("SKIP %s: no helper for nginx in front given (--tls-front)" % name)
+            continue
+        try:
+            if getattr(case, "proxied", False):
                 site = ProxiedSite(options.server, options.site, options.tls_front)
-            else:
+            elif getattr(case, "online", False):
                 site = ServerSite(options.server, options.site)
-        else:
-            site = Site(options.site)
+            else:
+                site = Site(options.site)
+        except Exception:
+            # The servers the case needs did not start: the case fails with their reason.
+            failed += 1
+            print("FAIL %s: its site did not start" % name)
+            traceback.print_exc(file=sys.stdout)
+            continue
         log = os.path.join(options.out, name + "-chromium.log") if options.out else None
         if log:
             os.makedirs(options.out, exist_ok=True)
         try:
             with Browser(log_path=log,
-                         extra_args=tuple(getattr(table[name], "browser_args", ())) +
+                         extra_args=tuple(getattr(case, "browser_args", ())) +
                          tuple(getattr(site, "browser_args", ()))) as browser:
-                screen = getattr(table[name], "screen", None) or {
-                    "viewport": (1024, 768), "touch": getattr(table[name], "touch", False)}
+                screen = getattr(case, "screen", None) or {
+                    "viewport": (1024, 768), "touch": getattr(case, "touch", False)}
                 tab, page = open_game(browser, site, **screen)
                 context = Context(options, site, browser, tab, page, name)
                 try:
-                    table[name](context)
+                    case(context)
                     print("PASS %s" % name)
                 except Skip as why:
                     skipped += 1
