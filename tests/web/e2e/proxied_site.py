@@ -92,7 +92,7 @@ class ProxiedSite:
 
     def __init__(self, server, folder, tls_front):
         self.scratch = tempfile.mkdtemp(prefix="tessarin-proxied-")
-        self.redis = self.front = None
+        self.redis = self.front = self.front_log = None
         self.instances = []
         try:
             self.redis = RedisServer(self.scratch)
@@ -139,6 +139,7 @@ class ProxiedSite:
                     os.killpg(self.front.pid, signal.SIGKILL)
                     self.front.wait()
             self.front.stdout.close()
+        if self.front_log is not None:
             self.front_log.close()
         for instance in self.instances:
             instance.close()
