@@ -16,6 +16,7 @@
 // the times is one pass of this loop. The process takes the second core (the server the first,
 // where the machine has two).
 
+#include "bench/online/bench_options.h"
 #include "bench/online/player_line.h"
 #include "bench/online/server_children.h"
 #include "online/client/online_game.h"
@@ -24,6 +25,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -255,15 +257,27 @@ void run(const std::vector<Child>& server, int rooms, int seconds, int interval_
     all.clear();
 }
 
-std::vector<int> numbers(const std::string& list) {
-    std::vector<int> out;
+bool numbers(const std::string& list, std::vector<int>& out) {
+    std::vector<int> read;
     std::stringstream in(list);
     std::string item;
     while (std::getline(in, item, ',')) {
-        out.push_back(std::stoi(item));
+        int n = 0;
+        if (!whole_number(item, 1, n)) {
+            return false;
+        }
+        read.push_back(n);
     }
-    return out;
+    if (read.empty()) {
+        return false;
+    }
+    out = read;
+    return true;
 }
+
+constexpr const char* usage =
+    "usage: tessarin_online_load [--rooms 100,500,1000] [--seconds 10] [--interval-ms 2000]\n"
+    "                            [--redis URL [--instances 2]]\n";
 
 } // namespace
 
@@ -273,20 +287,24 @@ int main(int argc, char** argv) {
     int interval = 2000;
     std::string redis;
     int instances = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--rooms") {
-            ladder = numbers(argv[i + 1]);
-        } else if (a == "--seconds") {
-            seconds = std::stoi(argv[i + 1]);
-        } else if (a == "--interval-ms") {
-            interval = std::stoi(argv[i + 1]);
-        } else if (a == "--redis") {
-            redis = argv[i + 1];
-        } else if (a == "--instances") {
-            instances = std::stoi(argv[i + 1]);
-        }
+    const int done = read_options(
+        argc, argv,
+        {{"--rooms", [&](const std::string& v) { return numbers(v, ladder); }},
+         {"--seconds", [&](const std::string& v) { return whole_number(v, 1, seconds); }},
+         {"--interval-ms", [&](const std::string& v) { return whole_number(v, 1, interval); }},
+         {"--redis",
+          [&](const std::string& v) {
+              redis = v;
+              return !v.empty();
+          }},
+         {"--instances",
+          [&](const std::string& v) { return whole_number(v, 1, instances) && instances <= 2; }}},
+        usage);
+    if (done >= 0) {
+        return done;
     }
+    // A closed output (a pager quit early) must not end the run before its servers are stopped.
+    std::signal(SIGPIPE, SIG_IGN);
     // Two sockets a room here and two in the server (which inherits the limit).
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);

@@ -14,6 +14,7 @@
 // after each kill (from the kill to the opponent's seeing the first move sent after it: median
 // and slowest); the servers' and Redis's memory and CPU.
 
+#include "bench/online/bench_options.h"
 #include "bench/online/player_line.h"
 #include "bench/online/server_children.h"
 #include "online/client/online_game.h"
@@ -277,6 +278,10 @@ double percentile(std::vector<double>& v, double q) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
+constexpr const char* usage =
+    "usage: tessarin_online_soak [--rooms 2000] [--minutes 10] [--kill-every-s 60]\n"
+    "                            [--interval-ms 4000] [--restart-after-ms 1000]\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,24 +290,22 @@ int main(int argc, char** argv) {
     int kill_every = 60;
     int interval = 4000;
     int restart_after = 1000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        const int v = std::stoi(argv[i + 1]);
-        if (a == "--rooms") {
-            rooms = v;
-        } else if (a == "--minutes") {
-            minutes = v;
-        } else if (a == "--kill-every-s") {
-            kill_every = v;
-        } else if (a == "--interval-ms") {
-            interval = v;
-        } else if (a == "--restart-after-ms") {
-            restart_after = v;
-        } else {
-            std::cerr << "unknown option " << a << "\n";
-            return 2;
-        }
+    const auto at_least = [](int least, int& out) {
+        return [least, &out](const std::string& v) { return whole_number(v, least, out); };
+    };
+    const int done = read_options(argc, argv,
+                                  {{"--rooms", at_least(1, rooms)},
+                                   {"--minutes", at_least(1, minutes)},
+                                   {"--kill-every-s", at_least(1, kill_every)},
+                                   {"--interval-ms", at_least(1, interval)},
+                                   {"--restart-after-ms", at_least(0, restart_after)}},
+                                  usage);
+    if (done >= 0) {
+        return done;
     }
+    // A closed output (a pager quit early) must not end the run before Redis and the servers are
+    // stopped.
+    std::signal(SIGPIPE, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
