@@ -32,6 +32,13 @@ build_debian_libraries
 # none: no configuration file is loaded, no module or engine can be loaded, and the trust store
 # (online/client/trust_store_windows.cpp) never asks for OpenSSL's default certificates.
 openssl_opts=(no-shared no-tests no-autoload-config no-module)
+# The program is a TLS 1.2/1.3 client that checks the server's certificate and nothing more: the
+# protocols, algorithms and formats no such client needs are left out, which keeps them out of
+# the program (the built-in provider would otherwise bring every algorithm it offers).
+openssl_opts+=(no-legacy no-engine no-comp no-ssl3 no-dtls no-srtp no-sctp no-srp no-cms no-ts
+    no-cmp no-ui-console no-gost no-ec2m no-aria no-bf no-camellia no-cast no-des no-idea no-md4
+    no-mdc2 no-rc2 no-rc4 no-rc5 no-rmd160 no-seed no-sm2 no-sm3 no-sm4 no-whirlpool no-scrypt
+    no-siphash)
 # The stamp names the options too: other options, another build.
 openssl_key=$(printf '%s ' "${openssl_opts[@]}" | md5sum | cut -c1-8)
 build_openssl() {
