@@ -2,8 +2,9 @@
 // data on disk, all on 127.0.0.1, with scripted players: players at different instances play
 // one room; an instance killed mid-game leaves its room to the other, which tells the other
 // player that the line is gone, and where its player resumes with no move lost or doubled; a short
-// code works through any instance, once; and while Redis restarts the game pauses, then goes on
-// where it was.
+// code works through any instance, once; while Redis restarts the game pauses, then goes on
+// where it was; and a series played across an instance's restart ends with the same counts on
+// both sides.
 
 #include "tests/online/support/redis_process.h"
 #include "tests/online/support/server_process.h"
@@ -131,6 +132,52 @@ TEST_F(SharedServers, TheOtherInstanceCarriesTheRoomOnWhenOneIsKilled) {
         table.play_one(*anna, *bo, kHandOver);
     }
     EXPECT_EQ(anna->game.number(), 16);
+}
+
+TEST_F(SharedServers, ASeriesPlayedAcrossAnInstancesRestartEndsWithTheSameCountsOnBothSides) {
+    auto anna = std::make_unique<ScriptedPlayer>(a->port());
+    auto bo = std::make_unique<ScriptedPlayer>(b->port());
+    table.seat(*anna, *bo);
+    ASSERT_FALSE(HasFatalFailure());
+    names(*anna, *bo);
+    const auto play_until_game = [&](int spiel) {
+        while (anna->game.confirmed().spiel < spiel && !HasFatalFailure()) {
+            table.play_one(*anna, *bo, kHandOver);
+        }
+    };
+    // The first game to its end, and a few moves into the second.
+    play_until_game(2);
+    for (int i = 0; i < 5 && !HasFatalFailure(); ++i) {
+        table.play_one(*anna, *bo);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A, which holds the room, restarts: stopped, it hands the room on; started again, it is
+    // where Anna resumes.
+    const std::string anna_token = anna->game.seat().resume_token;
+    const rules::GameState before = anna->game.confirmed();
+    const std::int64_t number = anna->game.number();
+    ASSERT_EQ(a->stop(), 0) << a->log();
+    ASSERT_TRUE(wait_until({anna.get()}, [&] { return anna->connection->link() == Link::closed; }))
+        << "Anna's line outlived her instance";
+    a = instance();
+    anna = resume(a->port(), anna_token, *bo);
+    ASSERT_TRUE(anna);
+    ASSERT_TRUE(both_play(*anna, *bo));
+    EXPECT_EQ(anna->game.number(), number) << "a move before the restart was lost or doubled";
+    EXPECT_EQ(anna->game.confirmed(), before);
+    EXPECT_EQ(bo->game.confirmed(), before);
+
+    // The second and the third game to their ends: both sides count the same games, won, lost
+    // and level, and every move between went through once (play_one checks each).
+    play_until_game(4);
+    ASSERT_FALSE(HasFatalFailure());
+    const rules::GameState& end = anna->game.confirmed();
+    EXPECT_EQ(end, bo->game.confirmed());
+    EXPECT_EQ(end.spiel, 4);
+    EXPECT_LE(end.gewonnen + end.verloren, 3);
+    EXPECT_EQ(anna->game.names(), (Names{"Anna", "Bo 王"}));
+    EXPECT_EQ(bo->game.names(), anna->game.names());
 }
 
 TEST_F(SharedServers, AShortCodeJoinsThroughAnyInstanceOnce) {
