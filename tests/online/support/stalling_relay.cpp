@@ -9,7 +9,7 @@
 #include <functional>
 #include <future>
 #include <thread>
-#include <utility> // before Asio: its C++20 parts use std::exchange
+#include <utility>
 #include <vector>
 
 namespace tessarin::online::testing {
@@ -28,7 +28,7 @@ struct StallingRelay::Impl {
     }
 
     ~Impl() {
-        net::post(io, [this] { io.stop(); });
+        io.stop();
         thread.join();
     }
 
@@ -75,6 +75,12 @@ struct StallingRelay::Impl {
         });
     }
 
+    static void end(tcp::socket& a, tcp::socket& b) {
+        error_code ignored;
+        a.close(ignored);
+        b.close(ignored);
+    }
+
     // Carries what `from` sends to `to`, a read at a time; an end or error on either side
     // closes both, as the network passes a close on.
     void pass(const std::shared_ptr<tcp::socket>& from, const std::shared_ptr<tcp::socket>& to) {
@@ -83,17 +89,13 @@ struct StallingRelay::Impl {
             net::buffer(*buffer), [this, from, to, buffer](error_code e, std::size_t n) {
                 when_flowing([this, from, to, buffer, e, n] {
                     if (e) {
-                        error_code ignored;
-                        from->close(ignored);
-                        to->close(ignored);
+                        end(*from, *to);
                         return;
                     }
                     net::async_write(*to, net::buffer(*buffer, n),
                                      [this, from, to, buffer](error_code w, std::size_t) {
                                          if (w) {
-                                             error_code ignored;
-                                             from->close(ignored);
-                                             to->close(ignored);
+                                             end(*from, *to);
                                              return;
                                          }
                                          pass(from, to);
@@ -127,9 +129,7 @@ void StallingRelay::stall() {
 void StallingRelay::flow() {
     impl_->on_thread([this] {
         impl_->stalled = false;
-        std::vector<std::function<void()>> held = std::move(impl_->held);
-        impl_->held.clear();
-        for (auto& next : held) {
+        for (auto& next : std::exchange(impl_->held, {})) {
             next();
         }
     });
