@@ -70,6 +70,13 @@ protected:
         }));
     }
 
+    // Anna creates at A, which holds the room; Bo joins at B, whose moves go to A.
+    void seat_at_a_and_b() {
+        anna = std::make_unique<ScriptedPlayer>(a->port());
+        bo = std::make_unique<ScriptedPlayer>(b->port());
+        table.seat(*anna, *bo);
+    }
+
     // A failure shows what the instances logged.
     void TearDown() override {
         if (HasFailure()) {
@@ -81,13 +88,12 @@ protected:
     std::unique_ptr<ServerProcess> a = instance();
     std::unique_ptr<ServerProcess> b = instance();
     TwoPlayers table;
+    std::unique_ptr<ScriptedPlayer> anna;
+    std::unique_ptr<ScriptedPlayer> bo;
 };
 
 TEST_F(SharedServers, TheOtherInstanceCarriesTheRoomOnWhenOneIsKilled) {
-    // Anna creates at A, which holds the room; Bo joins at B, whose moves go to A.
-    auto anna = std::make_unique<ScriptedPlayer>(a->port());
-    auto bo = std::make_unique<ScriptedPlayer>(b->port());
-    table.seat(*anna, *bo);
+    seat_at_a_and_b();
     ASSERT_FALSE(HasFatalFailure());
     names(*anna, *bo);
     for (int i = 0; i < 6 && !HasFatalFailure(); ++i) {
@@ -135,9 +141,7 @@ TEST_F(SharedServers, TheOtherInstanceCarriesTheRoomOnWhenOneIsKilled) {
 }
 
 TEST_F(SharedServers, ASeriesPlayedAcrossAnInstancesRestartEndsWithTheSameCountsOnBothSides) {
-    auto anna = std::make_unique<ScriptedPlayer>(a->port());
-    auto bo = std::make_unique<ScriptedPlayer>(b->port());
-    table.seat(*anna, *bo);
+    seat_at_a_and_b();
     ASSERT_FALSE(HasFatalFailure());
     names(*anna, *bo);
     const auto play_until_game = [&](int spiel) {
@@ -181,11 +185,11 @@ TEST_F(SharedServers, ASeriesPlayedAcrossAnInstancesRestartEndsWithTheSameCounts
 }
 
 TEST_F(SharedServers, AShortCodeJoinsThroughAnyInstanceOnce) {
-    ScriptedPlayer anna(a->port());
-    anna.connection->send(Hello{});
-    anna.connection->send(Create{});
-    ASSERT_TRUE(wait_until({&anna}, [&] { return anna.game.seated(); }));
-    const std::string code = anna.game.seat().code;
+    anna = std::make_unique<ScriptedPlayer>(a->port());
+    anna->connection->send(Hello{});
+    anna->connection->send(Create{});
+    ASSERT_TRUE(wait_until({anna.get()}, [&] { return anna->game.seated(); }));
+    const std::string code = anna->game.seat().code;
 
     struct Case {
         const char* what;
@@ -205,13 +209,13 @@ TEST_F(SharedServers, AShortCodeJoinsThroughAnyInstanceOnce) {
         ScriptedPlayer p(c.port);
         p.connection->send(Hello{});
         p.connection->send(Join{{}, c.code});
-        ASSERT_TRUE(wait_until({&anna, &p}, [&] {
+        ASSERT_TRUE(wait_until({anna.get(), &p}, [&] {
             return p.game.has_state() || p.connection->link() == Link::closed;
         }));
         if (c.joins) {
             EXPECT_EQ(p.game.seat().player, 2);
-            EXPECT_TRUE(wait_until({&anna, &p},
-                                   [&] { return anna.game.room().phase == RoomPhase::playing; }));
+            EXPECT_TRUE(wait_until({anna.get(), &p},
+                                   [&] { return anna->game.room().phase == RoomPhase::playing; }));
         } else {
             ASSERT_TRUE(p.game.error());
             EXPECT_EQ(p.game.error()->why, c.error);
@@ -220,9 +224,7 @@ TEST_F(SharedServers, AShortCodeJoinsThroughAnyInstanceOnce) {
 }
 
 TEST_F(SharedServers, WhileRedisRestartsTheGamePausesThenGoesOn) {
-    auto anna = std::make_unique<ScriptedPlayer>(a->port());
-    auto bo = std::make_unique<ScriptedPlayer>(b->port());
-    table.seat(*anna, *bo);
+    seat_at_a_and_b();
     ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 4 && !HasFatalFailure(); ++i) {
         table.play_one(*anna, *bo);
