@@ -19,14 +19,23 @@ public:
     void reseed() override {}
 };
 
-bool predict(rules::GameState& state, Move move) {
+enum class Prediction {
+    played,
+    ends_game, // a take that ends the game: it waits for the server's deal
+    refused,
+};
+
+Prediction predict(rules::GameState& state, Move move) {
     NoRandom none;
     MoveStep step = step_move(state, move, none);
-    if (step.effekte.empty() || step.ended) { // a take that ends the game waits for the deal
-        return false;
+    if (step.effekte.empty()) {
+        return Prediction::refused;
+    }
+    if (step.ended) {
+        return Prediction::ends_game;
     }
     state = step.after;
-    return true;
+    return Prediction::played;
 }
 
 } // namespace
@@ -46,7 +55,7 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
                 error_ = m;
             } else if constexpr (std::is_same_v<T, Refused>) {
                 refusals_.push_back(m);
-                pending_.clear(); // the full state follows
+                drop_pending(); // the full state follows
             } else if constexpr (std::is_same_v<T, Ping>) {
                 answer = Pong{m.stamp};
             } else if constexpr (std::is_same_v<T, FullState>) {
@@ -58,7 +67,7 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
             } else if constexpr (std::is_same_v<T, Delta>) {
                 if (!has_state_ || m.number != number_ + 1 || !apply_delta(confirmed_, m)) {
                     ++drifts_;
-                    pending_.clear();
+                    drop_pending();
                     answer = SyncRequest{};
                     return;
                 }
@@ -70,12 +79,21 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
     return answer;
 }
 
+void OnlineGame::drop_pending() {
+    pending_.clear();
+    awaits_deal_ = false;
+}
+
 void OnlineGame::replay() {
     std::erase_if(pending_, [this](const MoveRequest& r) { return r.number <= number_; });
     shown_ = confirmed_;
-    for (const MoveRequest& r : pending_) {
-        if (!predict(shown_, r.move)) {
-            pending_.clear();
+    awaits_deal_ = false;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Prediction p = predict(shown_, pending_[i].move);
+        if (p == Prediction::ends_game && i + 1 == pending_.size()) {
+            awaits_deal_ = true;
+        } else if (p != Prediction::played) {
+            drop_pending();
             shown_ = confirmed_;
             return;
         }
@@ -84,7 +102,7 @@ void OnlineGame::replay() {
 
 std::optional<MoveRequest> OnlineGame::play(Move move) {
     if (!seat_ || !has_state_ || room_.phase != RoomPhase::playing ||
-        shown_.am_zug != seat_->player) {
+        shown_.am_zug != seat_->player || awaits_deal_) {
         return std::nullopt;
     }
     const bool own_line =
@@ -94,12 +112,17 @@ std::optional<MoveRequest> OnlineGame::play(Move move) {
     }
     const MoveRequest request{number_ + static_cast<std::int64_t>(pending_.size()) + 1, move};
     rules::GameState next = shown_;
-    if (predict(next, move)) {
+    switch (predict(next, move)) {
+    case Prediction::played:
         shown_ = next;
-        pending_.push_back(request);
-    } else if (move != Move::take || shown_.feld(shown_.spalte, shown_.zeile) == 0) {
+        break;
+    case Prediction::ends_game:
+        awaits_deal_ = true;
+        break;
+    case Prediction::refused:
         return std::nullopt; // the rules refuse it here too
     }
+    pending_.push_back(request);
     return request;
 }
 

@@ -21,7 +21,8 @@ public:
     std::optional<Message> receive(const Message& message);
 
     // The player's own move: shown at once when the rules allow it, and the request to send
-    // (nothing when it is not this player's turn or line, or the rules refuse it here).
+    // (nothing when it is not this player's turn or line, the rules refuse it here, or a take
+    // that ends the game waits for the server's deal).
     std::optional<MoveRequest> play(Move move);
 
     bool seated() const { return seat_.has_value(); }
@@ -30,7 +31,8 @@ public:
     const rules::GameState& shown() const { return shown_; }
     const rules::GameState& confirmed() const { return confirmed_; }
     std::int64_t number() const { return number_; }
-    // The own moves sent and shown but not yet answered, oldest first.
+    // The own moves sent but not yet answered, oldest first: each one shown, but for a take
+    // that ends the game, which waits for the server's deal and is always the last.
     const std::vector<MoveRequest>& unanswered() const { return pending_; }
     const Names& names() const { return names_; }
     const RoomStatus& room() const { return room_; }
@@ -40,6 +42,7 @@ public:
 
 private:
     void replay();
+    void drop_pending();
 
     std::optional<Seat> seat_;
     bool has_state_ = false;
@@ -47,6 +50,7 @@ private:
     rules::GameState shown_;
     std::int64_t number_ = 0;
     std::vector<MoveRequest> pending_;
+    bool awaits_deal_ = false; // the last of pending_ is a take that ends the game
     Names names_;
     RoomStatus room_;
     std::optional<Error> error_;

@@ -81,5 +81,55 @@ TEST_F(OnlineGameTest, ADriftedGameAsksForTheFullStateAndARefusalUndoesThePredic
     EXPECT_EQ(digest(games[0].confirmed()), digest(room->state()));
 }
 
+// A take that ends the game is not shown before the server deals the next one, but it stays
+// unanswered until then: a resume whose full state is from before it sends it again, and no
+// second take goes out meanwhile. The deal or a refusal answers it.
+TEST(OnlineGameEndingTake, WaitsForTheDealThroughAResumeAndGoesOutOnce) {
+    rules::GameState last; // player 1 takes the 7; player 2's column 3 is then empty
+    last.feld(3, 5) = 7;
+    last.feld(6, 2) = -4;
+    last.spalte = 3;
+    last.zeile = 5;
+    rules::GameState dealt = last;
+    dealt.feld(3, 5) = 0;
+    dealt.feld(4, 5) = 2;
+    dealt.spalte = 4;
+    dealt.spiel = 2;
+    dealt.gewonnen = 1;
+
+    struct Case {
+        const char* answer;
+        std::vector<Message> messages;
+    };
+    const Case cases[] = {
+        {"the deal", {full_state(dealt, 41)}},
+        {"a refusal", {Refused{41, Refusal::not_playing}, full_state(last, 40)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        OnlineGame g;
+        g.receive(Seat{1, "AbCdEfGhIjKlMnOpQrStUv", "", "AbCdEfGhIjKlMnOpQrStUw"});
+        g.receive(RoomStatus{RoomPhase::playing});
+        g.receive(full_state(last, 40));
+
+        const auto take = g.play(Move::take);
+        ASSERT_TRUE(take);
+        EXPECT_EQ(take->number, 41);
+        EXPECT_EQ(g.shown(), g.confirmed()) << "the game's end was shown before the deal";
+        EXPECT_FALSE(g.play(Move::take)) << "a second take went out for the same stone";
+        EXPECT_FALSE(g.play(Move::right));
+
+        g.receive(full_state(last, 40)); // a resume: the server has not had the take
+        EXPECT_EQ(g.unanswered(), std::vector<MoveRequest>{*take}) << "not sent again";
+        EXPECT_FALSE(g.play(Move::take));
+
+        for (const Message& m : c.messages) {
+            g.receive(m);
+        }
+        EXPECT_TRUE(g.unanswered().empty());
+        EXPECT_TRUE(g.play(Move::take)) << "the player cannot take again";
+    }
+}
+
 } // namespace
 } // namespace tessarin::online
