@@ -9,10 +9,11 @@
 //
 // Told at the end: moves played; moves lost (a player had a move confirmed that a later full
 // state no longer holds); moves doubled (a room's move number beyond every move sent in it);
-// rooms whose two players disagree once the moves stop; the time from a move's sending to the
-// opponent's seeing it (p50, p99, max, the failovers included); the failover time of each room
-// after each kill (from the kill to the opponent's seeing the first move sent after it: median
-// and slowest); the servers' and Redis's memory and CPU.
+// rooms whose two players disagree once the moves stop; the moves the server refused, by
+// reason; the time from a move's sending to the opponent's seeing it (p50, p99, max, the
+// failovers included); the failover time of each room after each kill (from the kill to the
+// opponent's seeing the first move sent after it: median and slowest), and the rooms that had
+// not moved again by the next kill or the end; the servers' and Redis's memory and CPU.
 
 #include "bench/online/bench_options.h"
 #include "bench/online/player_line.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -64,11 +66,11 @@ struct Soak {
     long moves = 0;
     long lost = 0;
     long doubled = 0;
-    long refused = 0;
+    std::map<Refusal, long> refused; // moves the server refused, by its reason
     long resumes = 0;
     long attempts = 0; // connections made again (resumes tried)
     long gone = 0;     // players whose room was gone when they came back
-    long stalled = 0;  // rooms that had not moved again by the next kill
+    long stalled = 0;  // rooms that had not moved again by the next kill or the end
     int seated = 0;
     int setup_failures = 0;
 
@@ -240,7 +242,7 @@ void Player::received(const Message& message) {
         return;
     }
     if (game.refusals().size() > refusals) {
-        ++soak.refused;
+        ++soak.refused[game.refusals().back().why];
         if (room.mover == side) {
             room.awaited = 0;
         }
@@ -433,6 +435,17 @@ int main(int argc, char** argv) {
     const double cpu = cpu_seconds(soak.servers) + cpu_seconds(redis.pid) - cpu_before;
     const long server_kb = rss_kb(soak.servers);
     const long redis_kb = rss_kb(redis.pid);
+    for (auto& r : all) {
+        soak.stalled += r->killed.has_value() ? 1 : 0;
+    }
+    long refused = 0;
+    std::string reasons;
+    for (const auto& [why, n] : soak.refused) {
+        refused += n;
+        reasons += (reasons.empty() ? " (" : ", ") + std::string(refusal_text(why)) + " " +
+                   std::to_string(n);
+    }
+    reasons += reasons.empty() ? "" : ")";
     const double moves_per_s = static_cast<double>(soak.moves) / (minutes * 60.0);
     const double p50 = percentile(soak.latencies, 0.5);
     const double p99 = percentile(soak.latencies, 0.99);
@@ -441,16 +454,16 @@ int main(int argc, char** argv) {
     const double failover_p99 = percentile(soak.failovers, 0.99);
     const double failover_slowest = soak.failovers.empty() ? 0.0 : soak.failovers.back();
     std::printf(
-        "moves %ld (%.1f/s), lost %ld, doubled %ld, rooms that disagree %d, refused %ld\n"
+        "moves %ld (%.1f/s), lost %ld, doubled %ld, rooms that disagree %d, refused %ld%s\n"
         "move to opponent p50 %.2f ms p99 %.2f ms max %.0f ms (%zu timed)\n"
         "kills %d; failover (kill to the first move after it seen by the opponent) over %zu "
         "room-kills: median %.0f ms, p99 %.0f ms, slowest %.0f ms\n"
-        "rooms that had not moved again by the next kill %ld; resumes %ld of %ld tries, "
+        "rooms that had not moved again by the next kill or the end %ld; resumes %ld of %ld tries, "
         "players whose room was gone %ld\n"
         "CPU %.1f us per move (both servers and Redis), memory: servers %ld KB, Redis %ld KB\n",
-        soak.moves, moves_per_s, soak.lost, soak.doubled, disagree, soak.refused, p50, p99, slowest,
-        soak.latencies.size(), kills, soak.failovers.size(), failover_median, failover_p99,
-        failover_slowest, soak.stalled, soak.resumes, soak.attempts, soak.gone,
+        soak.moves, moves_per_s, soak.lost, soak.doubled, disagree, refused, reasons.c_str(), p50,
+        p99, slowest, soak.latencies.size(), kills, soak.failovers.size(), failover_median,
+        failover_p99, failover_slowest, soak.stalled, soak.resumes, soak.attempts, soak.gone,
         soak.moves > 0 ? cpu * 1e6 / static_cast<double>(soak.moves) : 0.0, server_kb, redis_kb);
     std::fflush(stdout);
 

@@ -511,4 +511,8 @@ Decoded decode(std::string_view text) {
     return {std::move(message), DecodeError::none};
 }
 
+std::string_view refusal_text(Refusal why) {
+    return text_of(kRefusals, why);
+}
+
 } // namespace tessarin::online

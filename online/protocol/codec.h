@@ -37,6 +37,9 @@ struct Decoded {
 std::string encode(const Message& message);
 Decoded decode(std::string_view text);
 
+// The word a refusal's reason is written as ("stale", "not-playing", ...).
+std::string_view refusal_text(Refusal why);
+
 // Tokens are 16 to 64 characters of the URL-safe base64 alphabet.
 bool valid_token(std::string_view token);
 // Short codes: kCodeLength characters of kCodeAlphabet (no 0/O, 1/I).
