@@ -55,7 +55,7 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
                 error_ = m;
             } else if constexpr (std::is_same_v<T, Refused>) {
                 refusals_.push_back(m);
-                drop_pending(); // the full state follows
+                pending_.clear(); // the full state follows
             } else if constexpr (std::is_same_v<T, Ping>) {
                 answer = Pong{m.stamp};
             } else if constexpr (std::is_same_v<T, FullState>) {
@@ -67,7 +67,7 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
             } else if constexpr (std::is_same_v<T, Delta>) {
                 if (!has_state_ || m.number != number_ + 1 || !apply_delta(confirmed_, m)) {
                     ++drifts_;
-                    drop_pending();
+                    pending_.clear();
                     answer = SyncRequest{};
                     return;
                 }
@@ -79,21 +79,20 @@ std::optional<Message> OnlineGame::receive(const Message& message) {
     return answer;
 }
 
-void OnlineGame::drop_pending() {
-    pending_.clear();
-    awaits_deal_ = false;
+bool OnlineGame::awaits_deal() const {
+    // A take the rules played handed the turn on; one still waiting while this player is to
+    // move in what is shown is the take that ends the game.
+    return !pending_.empty() && pending_.back().move == Move::take && seat_ &&
+           shown_.am_zug == seat_->player;
 }
 
 void OnlineGame::replay() {
     std::erase_if(pending_, [this](const MoveRequest& r) { return r.number <= number_; });
     shown_ = confirmed_;
-    awaits_deal_ = false;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         const Prediction p = predict(shown_, pending_[i].move);
-        if (p == Prediction::ends_game && i + 1 == pending_.size()) {
-            awaits_deal_ = true;
-        } else if (p != Prediction::played) {
-            drop_pending();
+        if (p != Prediction::played && !(p == Prediction::ends_game && i + 1 == pending_.size())) {
+            pending_.clear();
             shown_ = confirmed_;
             return;
         }
@@ -102,7 +101,7 @@ void OnlineGame::replay() {
 
 std::optional<MoveRequest> OnlineGame::play(Move move) {
     if (!seat_ || !has_state_ || room_.phase != RoomPhase::playing ||
-        shown_.am_zug != seat_->player || awaits_deal_) {
+        shown_.am_zug != seat_->player || awaits_deal()) {
         return std::nullopt;
     }
     const bool own_line =
@@ -112,15 +111,12 @@ std::optional<MoveRequest> OnlineGame::play(Move move) {
     }
     const MoveRequest request{number_ + static_cast<std::int64_t>(pending_.size()) + 1, move};
     rules::GameState next = shown_;
-    switch (predict(next, move)) {
-    case Prediction::played:
-        shown_ = next;
-        break;
-    case Prediction::ends_game:
-        awaits_deal_ = true;
-        break;
-    case Prediction::refused:
+    const Prediction p = predict(next, move);
+    if (p == Prediction::refused) {
         return std::nullopt; // the rules refuse it here too
+    }
+    if (p == Prediction::played) {
+        shown_ = next;
     }
     pending_.push_back(request);
     return request;

@@ -42,7 +42,7 @@ public:
 
 private:
     void replay();
-    void drop_pending();
+    bool awaits_deal() const;
 
     std::optional<Seat> seat_;
     bool has_state_ = false;
@@ -50,7 +50,6 @@ private:
     rules::GameState shown_;
     std::int64_t number_ = 0;
     std::vector<MoveRequest> pending_;
-    bool awaits_deal_ = false; // the last of pending_ is a take that ends the game
     Names names_;
     RoomStatus room_;
     std::optional<Error> error_;
