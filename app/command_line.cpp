@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/online_address.h"
+#include "online_screens/online_address.h"
 
 #include <cstddef>
 

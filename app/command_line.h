@@ -2,7 +2,7 @@
 
 // The program's command line: what it asks for, or the one line that says why it is wrong.
 
-#include "app/online_page.h"
+#include "online_screens/online_page.h"
 #include "rules/opponent.h"
 
 #include <optional>

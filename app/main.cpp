@@ -3,10 +3,10 @@
 
 #include "app/command_line.h"
 #include "app/data_files.h"
-#include "app/online_page.h"
-#include "app/online_play.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
+#include "online_screens/online_page.h"
+#include "online_screens/online_play.h"
 #include "platform/controls/message_box.h"
 #include "platform/draw/bmp_file.h"
 #include "platform/draw/picture_set.h"

@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "app/online_address.h"
+#include "online_screens/online_address.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -4,7 +4,7 @@
 // tab closed, reloaded or left) takes the program with it between two frames: the player's
 // leave is said from the page's pagehide, at once.
 
-#include "app/online_page.h"
+#include "online_screens/online_page.h"
 
 #include <cstdlib>
 #include <emscripten.h>

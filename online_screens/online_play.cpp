@@ -1,16 +1,16 @@
 // Online play on the game screen: the session (online/client/session.h) polled from the
 // game's ticks, and thin screens over the frame for each of its stages.
 
-#include "app/online_play.h"
+#include "online_screens/online_play.h"
 
-#include "app/online_address.h"
-#include "app/online_line_end.h"
 #include "game/game_screen.h"
 #include "game/labels.h"
 #include "menu/menu.h"
 #include "online/client/session.h"
 #include "online/protocol/codec.h"
 #include "online/protocol/names.h"
+#include "online_screens/online_address.h"
+#include "online_screens/online_line_end.h"
 #include "platform/controls/edit_field.h"
 #include "platform/controls/label.h"
 #include "platform/loop/application.h"

@@ -1,4 +1,4 @@
-#include "app/online_address.h"
+#include "online_screens/online_address.h"
 
 #include "online/protocol/codec.h"
 

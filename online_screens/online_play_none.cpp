@@ -1,6 +1,6 @@
 // Builds without the online client library.
 
-#include "app/online_play.h"
+#include "online_screens/online_play.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // On the desktop the command line asks for online play and the program shows the invite on
 // its own screen.
 
-#include "app/online_page.h"
+#include "online_screens/online_page.h"
 
 namespace tessarin::app {
 

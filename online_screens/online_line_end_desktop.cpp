@@ -1,8 +1,8 @@
 // On the desktop the line is the program's own: it is polled until it has closed, for at most
 // a second, before the program ends.
 
-#include "app/online_line_end.h"
 #include "online/client/session.h"
+#include "online_screens/online_line_end.h"
 
 #include <SDL.h>
 #include <chrono>

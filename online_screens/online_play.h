@@ -4,7 +4,7 @@
 // its screens over the board (waiting for the friend with the invite, the names, messages).
 // Builds without the online client get a stand-in that says so.
 
-#include "app/online_page.h"
+#include "online_screens/online_page.h"
 
 #include <memory>
 

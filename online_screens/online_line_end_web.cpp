@@ -1,7 +1,7 @@
 // In the browser the page's WebSocket sends what it was given and closes by itself, after the
 // program has returned to the page; the page must not be held up waiting for it.
 
-#include "app/online_line_end.h"
+#include "online_screens/online_line_end.h"
 
 namespace tessarin::app {
 
