@@ -4,6 +4,7 @@
 #include "platform/screen/surface_ops.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tessarin::platform {
 
@@ -14,7 +15,8 @@ constexpr int margin = 1; // pixels between the field's left edge and the text
 } // namespace
 
 EditField::EditField(const SDL_Rect& rect, std::string_view text, EditFieldStyle style)
-    : rect_(rect), style_(std::move(style)), state_(text, style_.max_characters) {
+    : rect_(rect), style_(std::move(style)), state_(text, style_.max_characters),
+      default_text_(text) {
     if (!style_.font) {
         throw std::invalid_argument("An edit field needs a font");
     }
@@ -49,6 +51,9 @@ void EditField::take_focus(bool focused) {
         return;
     }
     focused_ = focused;
+    if (!focused) {
+        first_tap_ = true;
+    }
     show_screen_keyboard(focused);
 }
 
@@ -84,6 +89,13 @@ bool EditField::handle_event(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: {
         if (event.button.button != SDL_BUTTON_LEFT || !contains(event.button.x, event.button.y)) {
             return false;
+        }
+        const bool touch = event.button.which == SDL_TOUCH_MOUSEID;
+        const bool first = std::exchange(first_tap_, first_tap_ && !touch);
+        if (touch && first && !default_text_.empty() && state_.text() == default_text_) {
+            state_.select_all();
+            changed(event.button.timestamp);
+            return true;
         }
         update_scroll();
         const int x = event.button.x - text_left();

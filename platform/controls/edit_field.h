@@ -47,9 +47,14 @@ public:
     bool has_focus() const { return focused_; }
     // As an edit control does when it is tabbed into.
     void select_all() { state_.select_all(); }
+    // The text the field offers before the player types (a default name; at first the text it
+    // was made with). On a touch screen a tap into the field while it holds just that selects
+    // it whole, so that typing replaces it; a mouse click places the caret as ever.
+    void set_default_text(std::string_view text) { default_text_ = text; }
 
     // Handles an event of its window: text input and keys while focused, a left click inside
-    // the rectangle always (placing the caret; the form gives it the focus). Returns true
+    // the rectangle always (placing the caret, or selecting the default text on a touch
+    // screen; the form gives it the focus). Returns true
     // when the event was for this field; Tab is left to the form.
     bool handle_event(const SDL_Event& event);
 
@@ -73,8 +78,10 @@ private:
     SDL_Rect rect_;
     EditFieldStyle style_;
     TextEditState state_;
+    std::string default_text_;
     bool visible_ = true;
     bool focused_ = false;
+    bool first_tap_ = true;
     std::chrono::milliseconds blink_start_{0};
     mutable int scroll_ = 0;
     mutable std::string rendered_for_;

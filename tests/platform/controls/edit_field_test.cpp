@@ -131,6 +131,58 @@ TEST_F(EditFieldTest, AClickPlacesTheCaretAtTheNearestCharacter) {
     EXPECT_FALSE(field.handle_event(click(rect.x - 1, rect.y + 5)));
 }
 
+// A tap on a touch screen comes as a click of SDL's touch mouse.
+SDL_Event tap(int x, int y) {
+    SDL_Event event = click(x, y);
+    event.button.which = SDL_TOUCH_MOUSEID;
+    return event;
+}
+
+TEST_F(EditFieldTest, ATapIntoTheDefaultTextSelectsItWholeAndAMouseClickPlacesTheCaret) {
+    const int end = rect.x + rect.w - 1;
+    struct Case {
+        const char* what;
+        const char* shown; // the text when the field is tapped or clicked
+        bool touch;
+        std::size_t anchor; // after the first press at the field's right end
+        std::size_t caret;
+    };
+    const Case cases[] = {
+        {"a tap into the default name selects it", "Spieler 1", true, 0, 9},
+        {"a click into the default name places the caret", "Spieler 1", false, 9, 9},
+        {"a tap into a name typed places the caret", "Zo", true, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditField field = make("Spieler 1");
+        field.set_text(c.shown);
+        field.set_focus(true);
+        EXPECT_TRUE(field.handle_event(c.touch ? tap(end, rect.y + 5) : click(end, rect.y + 5)));
+        EXPECT_EQ(field.state().anchor(), c.anchor);
+        EXPECT_EQ(field.state().caret(), c.caret);
+    }
+    // The next taps place the caret; typing replaces a selected default; once the field lost
+    // the focus, the first tap selects the default again (a default set later, too).
+    EditField field = make("Spieler 1");
+    field.set_focus(true);
+    field.handle_event(tap(end, rect.y + 5));
+    field.handle_event(tap(rect.x + 1, rect.y + 5));
+    EXPECT_FALSE(field.state().has_selection());
+    EXPECT_EQ(field.state().caret(), 0u);
+    field.handle_event(tap(end, rect.y + 5));
+    EXPECT_FALSE(field.state().has_selection());
+    field.set_focus(false);
+    field.handle_event(tap(end, rect.y + 5));
+    field.set_focus(true);
+    field.handle_event(text("Zo\xc3\xab"));
+    EXPECT_EQ(field.text(), "Zo\xc3\xab");
+    field.set_focus(false);
+    field.set_default_text("Spieler 2");
+    field.set_text("Spieler 2");
+    field.handle_event(tap(end, rect.y + 5));
+    EXPECT_EQ(field.state().selected_text(), "Spieler 2");
+}
+
 TEST_F(EditFieldTest, LongTextScrollsToKeepTheCaretInsideAndNeverDrawsOutside) {
     SurfaceHandle target = make_surface(640, 480);
     EditField field = make(std::string(200, 'M'));
