@@ -159,9 +159,13 @@ std::optional<Invite> parse_invite(std::string_view text) {
         server->secure = secure;
         return Invite{server, std::string(token), {}};
     }
-    // A short code as read aloud: small letters count as capitals.
+    // A short code as read aloud or typed: small letters count as capitals, and spaces and
+    // dashes between its characters (as a player groups them) are no part of it.
     std::string code;
     for (const char c : text) {
+        if (c == ' ' || c == '-' || c == '\t') {
+            continue;
+        }
         code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     if (!online::valid_code(code)) {

@@ -39,7 +39,7 @@ struct Invite {
 
 // http://HOST[:PORT]/...#join=TOKEN (the port 80 when not given), https://... (wss://, the
 // port 443 when not given), or a short code of six characters of 23456789 and the letters
-// without I and O, in either case.
+// without I and O, in either case, spaces and dashes between them ignored.
 std::optional<Invite> parse_invite(std::string_view text);
 
 // The link a friend opens or gives to --join: https:// for a secure server, without the port

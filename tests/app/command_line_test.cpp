@@ -280,5 +280,26 @@ TEST(OnlineAddress, ServersAndTheirInviteLinks) {
     }
 }
 
+// A short code as players read it aloud or type it: either case, grouped by spaces or dashes;
+// anything else is no code.
+TEST(OnlineAddress, CodesAsPlayersTypeThem) {
+    const struct {
+        std::string text;
+        std::optional<std::string> code;
+    } codes[] = {
+        {"K7P2QX", "K7P2QX"},      {"k7p2qx", "K7P2QX"},      {"k7p-2qx", "K7P2QX"},
+        {" K7P 2QX ", "K7P2QX"},   {"K-7-P 2-Q-X", "K7P2QX"}, {"K7P2Q", std::nullopt},
+        {"K7P2QXA", std::nullopt}, {"K7P2QI", std::nullopt},  {"K7P2Q0", std::nullopt},
+        {"K7P_2QX", std::nullopt}, {"", std::nullopt},        {" - ", std::nullopt},
+    };
+    for (const auto& c : codes) {
+        const auto invite = parse_invite(c.text);
+        EXPECT_EQ(invite ? std::optional(invite->code) : std::nullopt, c.code) << c.text;
+        if (invite) {
+            EXPECT_TRUE(invite->token.empty() && !invite->server) << c.text;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessarin::app
