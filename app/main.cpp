@@ -108,6 +108,7 @@ int play(const app::CommandLine& line) {
         form1->window().set_fullscreen(form2_window->fullscreen());
         form1->Show();
         application.set_tick_interval(kGameTickInterval);
+        app::tell_page_game_shown(true);
     };
     settings.spieler_setzen = [&](int anzahl, const std::string& name1, const std::string& name2) {
         form1->spieler_setzen(anzahl, name1, name2);

@@ -21,4 +21,18 @@ void hide_invite() {}
 
 void when_page_goes(std::function<void()>) {}
 
+void show_play_status(const PlayStatus&) {}
+
+bool show_page_screen(const PageScreen&) {
+    return false;
+}
+
+PageAction take_page_action() {
+    return {};
+}
+
+void while_page_hidden(std::function<void()>) {}
+
+void tell_page_game_shown(bool) {}
+
 } // namespace tessarin::app

@@ -57,6 +57,41 @@ EM_JS(void, page_hides_invite, (), {
     }
 });
 
+// The page's own words and controls for online play (index.html: Module.tessarinPlayStatus,
+// tessarinOnlineScreen, tessarinTakeOnlineAction, tessarinGameShown).
+EM_JS(void, page_play_status, (const char* turn, int own_turn, const char* notice, int side), {
+    if (typeof Module["tessarinPlayStatus"] === "function") {
+        Module["tessarinPlayStatus"](UTF8ToString(turn), own_turn !== 0, UTF8ToString(notice),
+                                     side);
+    }
+});
+
+EM_JS(int, page_online_screen, (const char* title, const char* text, const char* field,
+                                const char* default_name, const char* a, const char* b), {
+    if (typeof Module["tessarinOnlineScreen"] !== "function") {
+        return 0;
+    }
+    return Module["tessarinOnlineScreen"]({title: UTF8ToString(title), text: UTF8ToString(text),
+                                           field: UTF8ToString(field),
+                                           defaultName: UTF8ToString(default_name),
+                                           a: UTF8ToString(a), b: UTF8ToString(b)}) ? 1 : 0;
+});
+
+// "a" followed by the name field's text, "b", or nothing.
+EM_JS(char*, page_online_action, (), {
+    if (typeof Module["tessarinTakeOnlineAction"] !== "function") {
+        return 0;
+    }
+    const action = Module["tessarinTakeOnlineAction"]();
+    return action ? allocateUTF8(action) : 0;
+});
+
+EM_JS(void, page_game_shown, (int shown), {
+    if (typeof Module["tessarinGameShown"] === "function") {
+        Module["tessarinGameShown"](shown !== 0);
+    }
+});
+
 // Calls tessarin_page_goes (below) when the page goes; once for the page's life.
 EM_JS(void, listen_for_page_going, (), {
     if (typeof window === "undefined") {
@@ -69,6 +104,11 @@ EM_JS(void, listen_for_page_going, (), {
 std::function<void()>& page_going() {
     static std::function<void()> leave;
     return leave;
+}
+
+std::function<void()>& hidden_poll() {
+    static std::function<void()> poll;
+    return poll;
 }
 
 // A text the page made with malloc, freed here.
@@ -116,6 +156,37 @@ void when_page_goes(std::function<void()> leave) {
     page_going() = std::move(leave);
 }
 
+void show_play_status(const PlayStatus& status) {
+    page_play_status(status.turn.c_str(), status.own_turn ? 1 : 0, status.notice.c_str(),
+                     status.side);
+}
+
+bool show_page_screen(const PageScreen& screen) {
+    return page_online_screen(screen.title.c_str(), screen.text.c_str(), screen.field.c_str(),
+                              screen.default_name.c_str(), screen.button_a.c_str(),
+                              screen.button_b.c_str()) != 0;
+}
+
+PageAction take_page_action() {
+    const std::string action = taken(page_online_action());
+    PageAction taken_action;
+    if (action.starts_with("a")) {
+        taken_action.kind = PageAction::Kind::button_a;
+        taken_action.name = action.substr(1);
+    } else if (action == "b") {
+        taken_action.kind = PageAction::Kind::button_b;
+    }
+    return taken_action;
+}
+
+void while_page_hidden(std::function<void()> poll) {
+    hidden_poll() = std::move(poll);
+}
+
+void tell_page_game_shown(bool shown) {
+    page_game_shown(shown ? 1 : 0);
+}
+
 } // namespace tessarin::app
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
@@ -123,5 +194,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
     const std::function<void()> leave = std::exchange(tessarin::app::page_going(), {});
     if (leave) {
         leave();
+    }
+}
+
+// The page calls it now and then while it is hidden and the program's loop paused.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_hidden_poll() {
+    if (const std::function<void()>& poll = tessarin::app::hidden_poll(); poll) {
+        poll();
     }
 }

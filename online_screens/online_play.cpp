@@ -11,6 +11,7 @@
 #include "online/protocol/names.h"
 #include "online_screens/online_address.h"
 #include "online_screens/online_line_end.h"
+#include "online_screens/play_words.h"
 #include "platform/controls/edit_field.h"
 #include "platform/controls/label.h"
 #include "platform/loop/application.h"
@@ -20,6 +21,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -91,27 +93,26 @@ public:
           hint_({50, 370, 700, 24}, "", text_style(fonts, false, 13)),
           button_a_({230, 420, 150, 32}, "", button_style(fonts)),
           button_b_({420, 420, 150, 32}, "", button_style(fonts)),
-          banner_({90, 270, 420, 60}, "Connection lost, reconnecting\u2026",
+          banner_({20, 270, 760, 60}, "",
                   LabelStyle{fonts.get({"Arial", true, 19}), game::clSilver, game::clBlack,
                              Align::center, platform::VerticalAlign::middle, LabelBorder::sunken}),
           field_({300, 246, 200, 24}, online::default_name(1), field_style(fonts)) {
         screen_.set_board_source(this);
         when_page_goes([this] { session_.leave(); });
+        while_page_hidden([this] { poll(); });
     }
 
     ~OnlineScreen() override {
+        while_page_hidden({});
         when_page_goes({});
+        tell_page_game_shown(false);
         screen_.set_board_source(nullptr);
     }
 
     // BoardSource
     void tick(const rules::Input& keys) override {
-        const Stage before = session_.stage();
-        session_.poll(now());
-        const Stage stage = session_.stage();
-        if (stage != before) {
-            entered(stage);
-        }
+        poll();
+        take_page_actions();
         session_.steer(keys);
         const online::Names& names = session_.game().names();
         if (session_.game().seated() && !(names == names_)) {
@@ -136,7 +137,7 @@ public:
     void draw_over(SDL_Surface& frame) override {
         const Stage stage = session_.stage();
         if (stage == Stage::playing) {
-            if (session_.reconnecting() || session_.friend_away()) {
+            if (!banner_.text().empty()) {
                 banner_.draw(frame);
             }
             return;
@@ -222,6 +223,51 @@ private:
         return online::Join{invite->token, invite->code};
     }
 
+    // The line, its stage, and the words the page shows beside the game: from the ticks, and
+    // while the page is hidden.
+    void poll() {
+        const Stage before = session_.stage();
+        session_.poll(now());
+        const Stage stage = session_.stage();
+        if (stage != before) {
+            entered(stage);
+        }
+        PlayStatus status;
+        if (stage == Stage::playing) {
+            status.notice = lost_line_notice(session_.reconnecting(), session_.friend_away(),
+                                             session_.friend_name());
+            if (session_.game().has_state()) {
+                const int to_move = session_.game().shown().am_zug;
+                status.turn = whose_move(to_move, session_.player(), session_.friend_name());
+                status.own_turn = to_move == session_.player();
+                status.side = session_.player();
+            }
+        }
+        set(banner_, status.notice);
+        if (!(status == status_)) {
+            status_ = status;
+            show_play_status(status);
+        }
+        const bool shown = stage == Stage::playing;
+        if (shown != game_told_) {
+            game_told_ = shown;
+            tell_page_game_shown(shown);
+        }
+    }
+
+    // The page's own buttons over the screen (touch screens), as the drawn ones.
+    void take_page_actions() {
+        const PageAction action = take_page_action();
+        if (action.kind == PageAction::Kind::button_a) {
+            if (session_.stage() == Stage::names) {
+                field_.set_text(action.name);
+            }
+            action_a();
+        } else if (action.kind == PageAction::Kind::button_b) {
+            action_b();
+        }
+    }
+
     std::string link() const {
         const std::string page = page_invite_link(session_.room_token());
         return page.empty() ? invite_link(server_, session_.room_token()) : page;
@@ -243,10 +289,11 @@ private:
             std::fflush(stdout);
         }
         if (stage == Stage::names) {
-            field_.set_text(session_.player() == 2 ? online::default_name(2)
-                                                   : online::default_name(1));
+            const std::string name = online::default_name(session_.player() == 2 ? 2 : 1);
+            field_.set_default_text(name);
+            field_.set_text(name);
             field_.select_all();
-            field_.set_focus(true);
+            field_.set_focus(!page_screen_shown_);
             name_hint_.clear();
         } else {
             field_.set_focus(false);
@@ -289,8 +336,8 @@ private:
             a = "Start";
             break;
         case Stage::playing:
-            return std::string("playing") + (session_.reconnecting() ? " lost" : "") +
-                   (session_.friend_away() ? " away" : "");
+            show_on_page({});
+            return "playing\n" + banner_.text();
         case Stage::left:
             t = session_.message();
             l1 = "Invite a friend again, or close the game.";
@@ -312,12 +359,43 @@ private:
         set(hint_, h);
         set(button_a_, a);
         set(button_b_, b);
+        const std::string name = session_.stage() == Stage::names ? field_.text() : "";
+        show_on_page({t, join_lines({l1, l2, l3, l4, h}), name, field_default(), a, b});
         // One button alone stands in the middle.
         button_a_.move_to(b.empty() ? 325 : 230, 420);
         button_b_.move_to(a.empty() ? 325 : 420, 420);
         return t + '\n' + l1 + '\n' + l2 + '\n' + l3 + '\n' + l4 + '\n' + h + '\n' + a + '\n' + b +
                '\n' + field_.text() + '\n' + std::to_string(field_.state().caret()) + ',' +
                std::to_string(field_.state().anchor());
+    }
+
+    std::string field_default() const {
+        return session_.stage() == Stage::names
+                   ? online::default_name(session_.player() == 2 ? 2 : 1)
+                   : std::string();
+    }
+
+    static std::string join_lines(std::initializer_list<std::string> lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            if (!line.empty()) {
+                text += (text.empty() ? "" : "\n") + line;
+            }
+        }
+        return text;
+    }
+
+    // The screen as the page shows it with its own controls, where it does (touch screens);
+    // the drawn name field then leaves the keys to the page's.
+    void show_on_page(const PageScreen& screen) {
+        if (screen == page_screen_) {
+            return;
+        }
+        page_screen_ = screen;
+        page_screen_shown_ = show_page_screen(screen);
+        if (page_screen_shown_ && field_.has_focus()) {
+            field_.set_focus(false);
+        }
     }
 
     // Copy link, Start, New invite (and Enter).
@@ -378,6 +456,10 @@ private:
     std::string name_hint_;
     bool in_page_ = false;
     bool copied_ = false;
+    PlayStatus status_;
+    bool game_told_ = false;
+    PageScreen page_screen_;
+    bool page_screen_shown_ = false;
     std::string last_look_;
     bool last_caret_ = false;
 };
