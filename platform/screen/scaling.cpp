@@ -22,7 +22,7 @@ int fitting_scale(const SDL_Rect& area, int width, int height, int margin) {
     return std::clamp(std::min(by_width, by_height), min_scale, max_scale);
 }
 
-int filling_scale(const SDL_Rect& area, int width, int height) {
+int filling_scale(const SDL_Rect& area, int width, int height, SDL_Point screen) {
     if (width <= 0 || height <= 0 || area.w <= 0 || area.h <= 0) {
         return min_scale;
     }
@@ -32,13 +32,16 @@ int filling_scale(const SDL_Rect& area, int width, int height) {
         return static_cast<long long>(s) * width <= area.w &&
                static_cast<long long>(s) * height <= area.h;
     };
-    const auto fills = [&](int s) {
+    const auto fills_room = [&](int s, long long room_w, long long room_h) {
         // The limiting side: the one where the picture runs out of room first.
-        const bool by_width =
-            static_cast<long long>(area.w) * height <= static_cast<long long>(area.h) * width;
-        const long long room = by_width ? area.w : area.h;
+        const bool by_width = room_w * height <= room_h * width;
+        const long long room = by_width ? room_w : room_h;
         const long long side = by_width ? width : height;
         return 5 * s * side >= 4 * room;
+    };
+    const auto fills = [&](int s) {
+        return fills_room(s, area.w, area.h) &&
+               (screen.x <= 0 || screen.y <= 0 || fills_room(s, screen.x, screen.y));
     };
     int whole = 0;
     while (whole < max_scale && fits(whole + 1)) {

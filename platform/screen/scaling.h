@@ -32,8 +32,12 @@ int fitting_scale(const SDL_Rect& area, int width, int height, int margin = wind
 // fills at least four fifths of the area's limiting side; otherwise the next whole scale up
 // (at least min_scale), which the page then shrinks smoothly to the fitted size (so a picture
 // grows by whole pixels only, and no nearest-neighbour resampling at a fractional factor makes
-// uneven rows). Never above max_scale, where a picture stays at that scale, unshrunk.
-int filling_scale(const SDL_Rect& area, int width, int height);
+// uneven rows). Never above max_scale, where a picture stays at that scale, unshrunk. Given the
+// whole screen's size too (`screen`, in the same pixels; zero for unknown), a fitting scale that
+// fills four fifths of the area but not of the screen's limiting side (an area beside room
+// taken by other controls) gives way to the next one up as well, so that the picture takes
+// the whole area.
+int filling_scale(const SDL_Rect& area, int width, int height, SDL_Point screen = {0, 0});
 
 // A width x height picture on a screen of screen_w x screen_h: the largest scale that fits
 // (at least 1), centred.

@@ -42,6 +42,11 @@ EM_JS(int, stage_size, (int height), {
     return height ? window.innerHeight : window.innerWidth;
 });
 
+// The page's whole viewport in CSS pixels.
+EM_JS(int, page_size, (int height), {
+    return height ? window.innerHeight : window.innerWidth;
+});
+
 // Shown 1:1 the pixels stay as they are; shrunk, the browser takes them down smoothly.
 EM_JS(void, set_canvas_css_size, (double width, double height, int shrunk), {
     const canvas = Module["canvas"];
@@ -370,7 +375,9 @@ int Window::fitting_scale() const {
     if (area_w <= 0 || area_h <= 0) {
         return min_scale;
     }
-    return platform::filling_scale(SDL_Rect{0, 0, area_w, area_h}, width_, height_);
+    const SDL_Point screen{static_cast<int>(page_size(0) * ratio),
+                           static_cast<int>(page_size(1) * ratio)};
+    return platform::filling_scale(SDL_Rect{0, 0, area_w, area_h}, width_, height_, screen);
 }
 
 int Window::touch_reach() const {

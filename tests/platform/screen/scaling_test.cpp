@@ -76,6 +76,27 @@ TEST(FillingScale, AWholeScaleThatFillsFourFifthsElseTheNextOneUpToShrink) {
     }
 }
 
+// An area beside other controls: 1:1 fills the area well but not the screen, so the next scale
+// up is drawn and shrunk to the whole area; a screen the area nearly fills changes nothing.
+TEST(FillingScale, AScaleThatLeavesTheScreenEmptyGivesWayToTheNextOneUp) {
+    struct Case {
+        int area_w, area_h, screen_w, screen_h, scale;
+    };
+    const Case cases[] = {
+        {1680, 1402, 2048, 1536, 3}, // a tablet sideways at ratio 2: 2 fills 78 % of the screen
+        {1680, 1402, 1800, 1500, 2}, // the same area on a screen it nearly fills: 89 %
+        {1700, 1300, 1700, 1300, 2}, // the area the whole screen: as without it
+        {1010, 1500, 1010, 1500, 2}, // too little of the area already: the next one up anyway
+        {1680, 1402, 0, 0, 2},       // the screen unknown
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filling_scale(SDL_Rect{0, 0, c.area_w, c.area_h}, 800, 600,
+                                SDL_Point{c.screen_w, c.screen_h}),
+                  c.scale)
+            << c.area_w << " x " << c.area_h << " on " << c.screen_w << " x " << c.screen_h;
+    }
+}
+
 TEST(CentredPlacement, LargestWholeScaleCentredOnTheScreen) {
     struct Case {
         int screen_w, screen_h;

@@ -113,6 +113,19 @@ def _mean_difference(a, b):
     return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
 
 
+def check_fills_screen(ctx, g):
+    """The game takes at least four fifths of the screen's limiting side (its height on a
+    screen wider than the game, else its width)."""
+    width, height = ctx.screen_size
+    _, _, cw, ch = g["canvas"]
+    cover = max(cw / width, ch / height)
+    ctx.figures.append("%s game: %.0f %% of the screen's %s (%.0f x %.0f CSS px on %d x %d)"
+                       % (ctx.name, 100 * cover, "width" if cw / width >= ch / height else
+                          "height", cw, ch, width, height))
+    require(cover >= 0.8, "the game covers %.0f %% of the screen's limiting side (%s)"
+            % (100 * cover, g))
+
+
 def check_controls(ctx, g):
     """The touch controls: each at least 48 CSS pixels, beside the stage when sideways, below
     it when upright, never over it."""
@@ -152,10 +165,8 @@ def play_through(ctx):
             require(wait_until(lambda: ctx.tab.evaluate(
                 "document.activeElement && document.activeElement.id") == "typing"),
                 "a tapped name field did not bring up the on-screen keyboard")
-            # The caret went where the tap was (the end of the text): select the whole name
-            # with the keyboard's own keys is not at hand, so clear it as a player would.
-            for _ in range(12):
-                ctx.tab.press("Backspace")
+            # The first tap into a field holding its default name selected it whole: the
+            # name typed replaces it.
             ctx.tab.call("Input.insertText", {"text": names[field]})
         else:
             for _ in range(12):
@@ -168,6 +179,17 @@ def play_through(ctx):
                 frame.crop(FIELDS[field]).tobytes() != before[field].tobytes() else None
         frame = wait_until(typed)
         require(frame, "the name typed after a tap on field %d did not land there" % field)
+        # Where the default name began, the new one begins: the default was replaced, not
+        # added to (its first letters would stay).
+        x0, y0, _, y1 = FIELDS[field]
+        start = (x0, y0, x0 + 14, y1)
+
+        def replaced():
+            now = ctx.page.frame(menu)
+            return ink(now, start) and now.crop(start).tobytes() != \
+                before[field].crop((0, 0, 14, y1 - y0)).tobytes()
+        require(wait_until(replaced),
+                "the default name of field %d is still at its start after typing" % field)
         # The other field kept its text (its caret may have gone: a few pixels) and shows no
         # selection.
         frame = ctx.page.frame(menu)
@@ -178,7 +200,7 @@ def play_through(ctx):
     ctx.save(ctx.page.frame(menu), "names")
 
     game, board = play.start(menu)
-    check_fills_and_sharp(ctx, game, "game")
+    check_fills_screen(ctx, check_fills_and_sharp(ctx, game, "game"))
     if touch:
         check_controls(ctx, ctx.tab.evaluate(GEOMETRY))
     image = ctx.page.frame(game)
