@@ -38,8 +38,8 @@ LINES = r"""
 """
 
 # The page's online controls, each as shown: its box (CSS px), its text's size.
-CONTROLS = ["online-name", "online-a", "online-b", "invite-link", "invite-copy", "invite-share",
-            "join-code", "join-go"]
+CONTROLS = ["play-online", "join-open", "online-name", "online-a", "online-b", "invite-link",
+            "invite-copy", "invite-share", "join-code", "join-go"]
 BOXES = """((ids) => ids.map((id) => {
     const e = document.getElementById(id);
     if (!e || e.offsetParent === null) return null;
@@ -48,15 +48,19 @@ BOXES = """((ids) => ids.map((id) => {
             font: parseFloat(getComputedStyle(e).fontSize)};
 }).filter((c) => c !== null))(%r)"""
 
-STATUS = """(() => ({turn: document.getElementById("online-turn").textContent,
-                   notice: document.getElementById("online-notice").textContent,
-                   side: document.body.dataset.side || "",
-                   help: document.getElementById("help").innerText,
-                   title: document.title}))()"""
+# (Each look allows for a page between two documents, while it starts again: null then.)
+STATUS = """(() => {
+    const turn = document.getElementById("online-turn");
+    if (!turn) return {turn: null, notice: null, side: "", help: "", title: document.title};
+    return {turn: turn.textContent,
+            notice: document.getElementById("online-notice").textContent,
+            side: document.body.dataset.side || "",
+            help: document.getElementById("help").innerText, title: document.title};
+})()"""
 
 SCREEN = """(() => {
     const s = document.getElementById("online-screen");
-    if (s.hidden) return null;
+    if (!s || s.hidden) return null;
     const shown = (id) => { const e = document.getElementById(id);
                             return e.offsetParent !== null ? e.textContent : ""; };
     return {title: shown("online-title"), text: shown("online-text"), a: shown("online-a"),
@@ -122,7 +126,7 @@ class Friend:
         self.tab.click(*centre_point)
         invite = wait_until(lambda: self.tab.evaluate("""(() => {
             const i = document.getElementById("invite");
-            return i.hidden ? null : {link: document.getElementById("invite-link").value,
+            return !i || i.hidden ? null : {link: document.getElementById("invite-link").value,
                                       code: document.getElementById("invite-code").textContent};
         })()"""), deadline=30, poll=0.1)
         require(invite and CODE.match(invite["code"]), "the friend's page shows no invite: %r"
@@ -280,6 +284,28 @@ def link_in_open_tab_and_clear_words(ctx):
     phone_turn(ctx, play, game)
     statuses(ctx, friend, "Ann's move", "Your move", "after the line came back")
 
+    # A new address in the bar during the game is asked about first: kept out, the game goes
+    # on; let in, the page starts afresh with it (a room of its own) and the friend is told.
+    def asked():
+        ctx.tab.evaluate("location.hash = 'online'")
+        dialog = ctx.browser.wait_event(
+            lambda e: e.get("method") == "Page.javascriptDialogOpening"
+            and e.get("sessionId") == ctx.tab.session, timeout=15)
+        require(dialog and dialog["params"]["type"] == "confirm",
+                "a new address during the game was not asked about: %r" % dialog)
+        return dialog
+    asked()
+    ctx.tab.call("Page.handleJavaScriptDialog", {"accept": False})
+    require(wait_until(lambda: ctx.tab.evaluate("location.hash") == ""),
+            "the address kept %r after staying" % ctx.tab.evaluate("location.hash"))
+    friend_turn(friend, friend_game)
+    statuses(ctx, friend, "Your move", "Bo's move", "after staying in the game")
+    asked()
+    ctx.tab.call("Page.handleJavaScriptDialog", {"accept": True})
+    wait_screen(ctx.tab, "Waiting for your friend\u2026", "after leaving for a new room")
+    told = wait_until(lambda: friend.status()["turn"] == "", deadline=15)
+    require(told, "the friend still plays after the phone left: %r" % friend.status())
+
 
 def code_with(code, change):
     """Another code of the same form: one character changed."""
@@ -404,9 +430,10 @@ def finger_sized(width, height, scale, mobile):
             measure(ctx, "names", figures)
             tap(ctx.tab, "online-a")
             friend.name_and_start("Ann")
-            require(wait_until(lambda: ctx.tab.evaluate(STATUS)["turn"] != "", deadline=15),
+            require(wait_until(lambda: ctx.tab.evaluate(STATUS)["turn"], deadline=15),
                     "the game did not begin")
             require(screen_of(ctx.tab) is None, "the page's screen stays over the board")
+            ctx.save(ctx.tab.screenshot(), "playing")
             friend.open("about:blank")
             screen = wait_screen(ctx.tab, "Your friend left the game.", "the friend left")
             require(screen["a"] == "New invite" and screen["b"] == "Close",

@@ -50,15 +50,17 @@ def touch_game(ctx):
     menu = play.choose(2)
 
     # A tapped name field gives the page's hidden input the focus (the on-screen keyboard);
-    # what that keyboard types lands in the field.
+    # what that keyboard types lands in the field, in place of the default name that the
+    # first tap selected whole.
     field = (300, 280, 421, 297)
-    before = ink(ctx.page.frame(menu), field)
+    before = ctx.page.frame(menu).crop(field).tobytes()
     ctx.page.tap(menu, NAME1)
     require(wait_until(lambda: ctx.tab.evaluate(
         "document.activeElement && document.activeElement.id") == "typing"),
         "a tapped name field did not bring up the on-screen keyboard")
     ctx.tab.call("Input.insertText", {"text": "Zoë"})
-    require(wait_until(lambda: ink(ctx.page.frame(menu), field) > before + 20),
+    require(wait_until(lambda: ink(ctx.page.frame(menu), field) > 20 and
+                       ctx.page.frame(menu).crop(field).tobytes() != before),
             "the on-screen keyboard's text did not land in the name field")
     game, board = play.start(menu)
     require(len(board.empties()) == 1, "the deal\n%r" % board)
@@ -66,8 +68,8 @@ def touch_game(ctx):
         "document.activeElement && document.activeElement.id") != "typing"),
         "the on-screen keyboard stays up on the game screen")
     image = ctx.page.frame(game)
-    require(ink(image, (614, 72, 730, 108)) > ink(image, (614, 212, 730, 248)),
-            "name 1 is no longer than the untouched name 2")
+    require(0 < ink(image, (614, 72, 730, 108)) < ink(image, (614, 212, 730, 248)),
+            "name 1 (Zoë in place of its default) is not shorter than the untouched name 2")
 
     # Player 1 holds the right arrow: moves one stone at a time, with the cool-down.
     press, release = holding(ctx, arrow("Right"))
