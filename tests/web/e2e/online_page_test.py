@@ -13,7 +13,7 @@ import types
 import runner
 from devtools import wait_until
 from game_page import GAME_SIZE, GREEN, GamePage, require
-from online_test import CODE, NAME_FIELD, shown_invite, STEP_HOLD
+from online_test import CODE, NAME_FIELD, shown_invite
 from play import Play
 from touch_test import arrow, holding
 
