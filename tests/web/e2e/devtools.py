@@ -203,6 +203,39 @@ class Browser:
         while self._receive(time.monotonic() + 0.001) is not None:
             pass
 
+    def describe(self, tab, since=0):
+        """What the tab's frame and the site's service workers were doing, for a failure's
+        message: the tab's navigation events from event `since` on, each worker's state as it
+        tells it, and the browser's processor time."""
+        lines = []
+        for event in self.events[since:]:
+            method = event.get("method", "")
+            if event.get("sessionId") != tab.session or not method.startswith(
+                    ("Page.frame", "Page.navigated", "Page.loadEvent")):
+                continue
+            params = event.get("params", {})
+            url = params.get("url") or params.get("frame", {}).get("url", "")
+            lines.append("  %s %s" % (method, url[:100]))
+        try:
+            for target in self.call("Target.getTargets", timeout=5)["targetInfos"]:
+                if target["type"] != "service_worker":
+                    continue
+                session = self.call("Target.attachToTarget", {"targetId": target["targetId"],
+                                                              "flatten": True},
+                                    timeout=5)["sessionId"]
+                state = self.call("Runtime.evaluate", {
+                    "expression": "JSON.stringify({installing: registration.installing && "
+                                  "registration.installing.state, waiting: registration.waiting"
+                                  " && registration.waiting.state, active: registration.active "
+                                  "&& registration.active.state})", "returnByValue": True},
+                    session, timeout=5).get("result", {}).get("value")
+                lines.append("  service worker %s: %s" % (target["url"], state))
+        except DevToolsError as error:
+            lines.append("  (the browser did not tell its service workers: %s)" % error)
+        lines.append("  the browser's processes: %d, %.1f s of processor time"
+                     % (len(self.pids()), self.cpu_seconds()))
+        return "\n".join(["what the tab did meanwhile:"] + lines)
+
     def targets(self):
         return [t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
 
@@ -266,8 +299,30 @@ class Tab:
         scripts."""
         self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
-    def navigate(self, url):
-        self.call("Page.navigate", {"url": url})
+    def navigate(self, url, timeout=30):
+        """Opens `url` in the tab; returns once its document is the tab's (committed), so that
+        the next navigation never starts while this one is still taking its place. The
+        browser answers Page.navigate as soon as the answer for the new document has come,
+        before the document commits; a second navigation sent in that gap may then wait for
+        ever for an answer, and does so under load."""
+        since = len(self.browser.events)
+        try:
+            result = self.call("Page.navigate", {"url": url}, timeout)
+        except DevToolsError as error:
+            raise DevToolsError("%s\n%s" % (error, self.browser.describe(self, since))) from None
+        if result.get("errorText"):
+            raise DevToolsError("the navigation to %s failed: %s" % (url, result["errorText"]))
+        loader = result.get("loaderId")
+        if loader is None:
+            return  # within the document (only the fragment changed): done when answered
+        committed = self.browser.wait_event(
+            lambda e: e.get("sessionId") == self.session and
+            e.get("method") == "Page.frameNavigated" and
+            "parentId" not in e["params"]["frame"] and
+            e["params"]["frame"].get("loaderId") == loader, timeout)
+        if committed is None:
+            raise DevToolsError("the navigation to %s did not commit within %s s\n%s"
+                                % (url, timeout, self.browser.describe(self, since)))
 
     def evaluate(self, expression, timeout=30):
         result = self.call("Runtime.evaluate",
