@@ -19,6 +19,8 @@ bool show_invite(const std::string&, const std::string&) {
 
 void hide_invite() {}
 
-void when_page_goes(std::function<void()>) {}
+std::optional<OnlineRequest> kept_online_request() {
+    return std::nullopt;
+}
 
 } // namespace tessarin::app

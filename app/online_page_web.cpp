@@ -1,14 +1,13 @@
 // In the browser the page's address asks for online play (#online, #join=<token>), the server
 // is the one that served the page, and the page shows the invite in its own panel beside the
 // game (index.html: Module.tessarinShowInvite and tessarinHideInvite). A page that goes (its
-// tab closed, reloaded or left) takes the program with it between two frames: the player's
-// leave is said from the page's pagehide, at once.
+// tab closed, reloaded or left) takes the program and its line with it between two frames;
+// its seat waits for it (online_seat_keeper_web.cpp).
 
 #include "app/online_page.h"
 
 #include <cstdlib>
 #include <emscripten.h>
-#include <utility>
 
 namespace tessarin::app {
 
@@ -57,19 +56,7 @@ EM_JS(void, page_hides_invite, (), {
     }
 });
 
-// Calls tessarin_page_goes (below) when the page goes; once for the page's life.
-EM_JS(void, listen_for_page_going, (), {
-    if (typeof window === "undefined") {
-        return;
-    }
-    window.addEventListener("pagehide", function () { Module["_tessarin_page_goes"](); });
-});
 // clang-format on
-
-std::function<void()>& page_going() {
-    static std::function<void()> leave;
-    return leave;
-}
 
 // A text the page made with malloc, freed here.
 std::string taken(char* text) {
@@ -110,18 +97,4 @@ void hide_invite() {
     page_hides_invite();
 }
 
-void when_page_goes(std::function<void()> leave) {
-    static const bool listening = (listen_for_page_going(), true);
-    (void)listening;
-    page_going() = std::move(leave);
-}
-
 } // namespace tessarin::app
-
-extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
-    // Said once: the page may go and come back from the browser's cache, starting afresh.
-    const std::function<void()> leave = std::exchange(tessarin::app::page_going(), {});
-    if (leave) {
-        leave();
-    }
-}

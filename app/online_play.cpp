@@ -5,6 +5,7 @@
 
 #include "app/online_address.h"
 #include "app/online_line_end.h"
+#include "app/online_seat_keeper.h"
 #include "game/game_screen.h"
 #include "game/labels.h"
 #include "menu/menu.h"
@@ -79,10 +80,11 @@ public:
     OnlineScreen(const OnlineRequest& request, platform::Application& application,
                  platform::FontCache& fonts, game::TForm1& screen)
         : application_(application), screen_(screen), server_(server_of(request)),
+          join_(join_of(request)), kept_(keep_seat_for(request, join_)),
           session_(online::connection_maker(server_.host, server_.port,
                                             server_.secure ? online::Security::tls
                                                            : online::Security::plain),
-                   join_of(request), now()),
+                   join_, now(), std::move(kept_.keeping)),
           title_({50, 140, 700, 40}, "", text_style(fonts, true, 24)),
           line1_({50, 210, 700, 24}, "", text_style(fonts, false, 16)),
           line2_({50, 240, 700, 24}, "", text_style(fonts, true, 16)),
@@ -96,13 +98,9 @@ public:
                              Align::center, platform::VerticalAlign::middle, LabelBorder::sunken}),
           field_({300, 246, 200, 24}, online::default_name(1), field_style(fonts)) {
         screen_.set_board_source(this);
-        when_page_goes([this] { session_.leave(); });
     }
 
-    ~OnlineScreen() override {
-        when_page_goes({});
-        screen_.set_board_source(nullptr);
-    }
+    ~OnlineScreen() override { screen_.set_board_source(nullptr); }
 
     // BoardSource
     void tick(const rules::Input& keys) override {
@@ -208,8 +206,8 @@ private:
     }
 
     static std::optional<online::Join> join_of(const OnlineRequest& request) {
-        if (request.kind == OnlineRequest::Kind::create) {
-            return std::nullopt;
+        if (request.kind != OnlineRequest::Kind::join) {
+            return std::nullopt; // a new room, or the kept seat alone
         }
         // The page's address gives the room's token alone.
         if (online::valid_token(request.invite)) {
@@ -363,6 +361,8 @@ private:
     platform::Application& application_;
     game::TForm1& screen_;
     ServerAddress server_;
+    std::optional<online::Join> join_;
+    KeptPlace kept_; // before the session, which keeps its seat there
     online::Session session_;
     online::Names names_{"", ""};
     Label title_;

@@ -444,9 +444,8 @@ void Hub::send_away(SeatRef seat, Away why) {
     const auto s = it->second.lock();
     seats_.erase(it);
     if (s) {
-        s->close(why == Away::elsewhere
-                     ? static_cast<close_code>(online::kCloseSeatTakenElsewhere)
-                     : close_code::try_again_later);
+        s->close(why == Away::elsewhere ? static_cast<close_code>(online::kCloseSeatTakenElsewhere)
+                                        : close_code::try_again_later);
     }
 }
 

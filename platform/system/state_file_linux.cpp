@@ -84,8 +84,8 @@ bool HeldStateFile::write(const std::string& text) {
     }
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::pwrite(impl_->fd, text.data() + done, text.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(impl_->fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }

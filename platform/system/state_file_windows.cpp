@@ -46,7 +46,8 @@ bool HeldStateFile::held() const {
 
 std::string HeldStateFile::read() const {
     std::string text;
-    if (!held() || SetFilePointer(impl_->handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    if (!held() ||
+        SetFilePointer(impl_->handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
         return text;
     }
     char buffer[4096];
@@ -58,7 +59,8 @@ std::string HeldStateFile::read() const {
 }
 
 bool HeldStateFile::write(const std::string& text) {
-    if (!held() || SetFilePointer(impl_->handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+    if (!held() ||
+        SetFilePointer(impl_->handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
         !SetEndOfFile(impl_->handle)) {
         return false;
     }

@@ -25,7 +25,8 @@ std::string read_text(const fs::path& file) {
     return s.str();
 }
 
-// The rest of the line after `key` in the program's standard output, once it is there.
+} // namespace
+
 std::optional<std::string> printed(Program& program, const std::string& key) {
     std::optional<std::string> value;
     wait_until([&] {
@@ -50,8 +51,7 @@ ProgramOptions with_args(ProgramOptions options, std::vector<std::string> args) 
     return options;
 }
 
-// Once the names screen shows (its green field, the default name selected at its left), a
-// name typed into it and taken.
+// Once the names screen shows (its green field, the default name selected at its left).
 void enter_name(const XServer& x, const WindowGeometry& game, const std::string& name) {
     ASSERT_TRUE(wait_until([&] { return shows(x.grab(), game, 490, 258, kGreen); }))
         << "no names screen";
@@ -60,7 +60,6 @@ void enter_name(const XServer& x, const WindowGeometry& game, const std::string&
     x.fake_key("Return", false);
 }
 
-// The board both screens show once the other side has what this side did.
 bool same_board(const XServer& x, const WindowGeometry& game, const Board& board) {
     return wait_until([&] {
         const Board seen = read_board(x.grab(), game);
@@ -69,12 +68,15 @@ bool same_board(const XServer& x, const WindowGeometry& game, const Board& board
     });
 }
 
-// The names, scores and series counters along the right edge.
 Image side_labels(const XServer& x, const WindowGeometry& game) {
     return x.grab(game.x + 600, game.y + 60, 200, 420);
 }
 
-} // namespace
+// The notice is a black box over the middle of the board, where stones and the board's
+// picture lie otherwise.
+bool shows_line_notice(const Image& screen, const WindowGeometry& game) {
+    return screen.count(game.x + 100, game.y + 280, 400, 40, Rgb{0, 0, 0}) > 400 * 40 * 3 / 4;
+}
 
 void play_online_match(OnlineSide inviter_side, OnlineSide friend_side, const std::string& name) {
     online::testing::ServerProcess server;

@@ -393,8 +393,8 @@ TEST_F(SessionTest, AKeptSeatIsResumedAndGoesOnWhereItWas) {
         SCOPED_TRACE(::testing::Message() << "player " << c.player << " '" << c.name << "'");
         lines.clear();
         KeptSeats keeper;
-        Session s(maker(), c.player == 2 ? std::optional<Join>(Join{kRoom, ""}) : std::nullopt,
-                  0ms, SeatKeeping{&keeper, kept_seat(c.player, c.name), false});
+        Session s(maker(), c.player == 2 ? std::optional<Join>(Join{kRoom, ""}) : std::nullopt, 0ms,
+                  SeatKeeping{&keeper, kept_seat(c.player, c.name), false});
         EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, Resume{kResume}}))
             << "the kept seat was not asked for first";
         receive(s, resumed(c.player));

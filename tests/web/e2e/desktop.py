@@ -79,7 +79,10 @@ class Desktop:
             os.close(write_end)
             with os.fdopen(read_end) as f:
                 self.display = ":" + f.readline().strip()
+            # The online seat the program keeps lies in this private home too, unless `env`
+            # names a state folder to share with a program started after it.
             self.env = dict(os.environ, DISPLAY=self.display, HOME=self.folder,
+                            XDG_STATE_HOME=os.path.join(self.folder, "state"),
                             PATH=os.path.join(self.folder, "bin") + ":" +
                             os.environ.get("PATH", ""))
             self.env.pop("SDL_VIDEODRIVER", None)
