@@ -4,6 +4,7 @@
 // browser, the page's address), and where the invite is shown (in the browser, the page's own
 // panel with Copy and Share; on the desktop, the program's own screen).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,9 +38,14 @@ void hide_invite();
 
 // In the browser, a page that starts without asking for online play whose tab kept a seat
 // (reloaded, or restored by the browser, in the middle of a game) goes back into it: the
-// request for that (online_seat_keeper.h). A page that goes says nothing to the server: its
-// line ends with it and the seat waits for it the server's two minutes. Nothing on the
-// desktop, where the command line asks.
+// request for that (online_seat_keeper.h). Nothing on the desktop, where the command line
+// asks.
 std::optional<OnlineRequest> kept_online_request();
+
+// Where the program can stop under it at any moment (the browser's tab closed, reloaded, left
+// for another page, or kept frozen in the browser's cache to be shown again), `goes` is called
+// then, each time; an empty function forgets it. Nothing on the desktop, where the program
+// ends through its loop.
+void when_page_goes(std::function<void()> goes);
 
 } // namespace tessarin::app

@@ -23,4 +23,6 @@ std::optional<OnlineRequest> kept_online_request() {
     return std::nullopt;
 }
 
+void when_page_goes(std::function<void()>) {}
+
 } // namespace tessarin::app

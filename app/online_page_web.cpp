@@ -1,13 +1,16 @@
 // In the browser the page's address asks for online play (#online, #join=<token>), the server
 // is the one that served the page, and the page shows the invite in its own panel beside the
 // game (index.html: Module.tessarinShowInvite and tessarinHideInvite). A page that goes (its
-// tab closed, reloaded or left) takes the program and its line with it between two frames;
-// its seat waits for it (online_seat_keeper_web.cpp).
+// tab closed, reloaded or left) takes the program with it between two frames, or keeps it
+// frozen in the browser's cache: its line is closed from the page's pagehide, at once, without
+// leaving, so that the friend is told of the lost line and the seat waits for the page to come
+// back (online_seat_keeper_web.cpp).
 
 #include "app/online_page.h"
 
 #include <cstdlib>
 #include <emscripten.h>
+#include <utility>
 
 namespace tessarin::app {
 
@@ -56,7 +59,19 @@ EM_JS(void, page_hides_invite, (), {
     }
 });
 
+// Calls tessarin_page_goes (below) when the page goes; once for the page's life.
+EM_JS(void, listen_for_page_going, (), {
+    if (typeof window === "undefined") {
+        return;
+    }
+    window.addEventListener("pagehide", function () { Module["_tessarin_page_goes"](); });
+});
 // clang-format on
+
+std::function<void()>& page_going() {
+    static std::function<void()> goes;
+    return goes;
+}
 
 // A text the page made with malloc, freed here.
 std::string taken(char* text) {
@@ -97,4 +112,17 @@ void hide_invite() {
     page_hides_invite();
 }
 
+void when_page_goes(std::function<void()> goes) {
+    static const bool listening = (listen_for_page_going(), true);
+    (void)listening;
+    page_going() = std::move(goes);
+}
+
 } // namespace tessarin::app
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
+    // Each time: a page that came back from the browser's cache may go again.
+    if (const std::function<void()>& goes = tessarin::app::page_going()) {
+        goes();
+    }
+}

@@ -98,9 +98,15 @@ public:
                              Align::center, platform::VerticalAlign::middle, LabelBorder::sunken}),
           field_({300, 246, 200, 24}, online::default_name(1), field_style(fonts)) {
         screen_.set_board_source(this);
+        // A page that goes keeps its seat: its line closes, the friend is told of it, and the
+        // page that comes back (reloaded, or from the browser's cache) resumes.
+        when_page_goes([this] { session_.drop_line(); });
     }
 
-    ~OnlineScreen() override { screen_.set_board_source(nullptr); }
+    ~OnlineScreen() override {
+        when_page_goes({});
+        screen_.set_board_source(nullptr);
+    }
 
     // BoardSource
     void tick(const rules::Input& keys) override {

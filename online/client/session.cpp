@@ -345,6 +345,12 @@ void Session::new_invite(Millis now) {
     open(now);
 }
 
+void Session::drop_line() {
+    if (!leaving_) {
+        line_->close();
+    }
+}
+
 bool Session::line_closed() const {
     return line_->link() == Link::closed;
 }

@@ -126,6 +126,10 @@ public:
     void leave();
     // After the friend left: a new room on a new line.
     void new_invite(Millis now);
+    // The program stops where it is (its page goes, perhaps to come back): the line closes
+    // without leaving, the server keeps the seat, and a poll after it resumes as after a lost
+    // line.
+    void drop_line();
     // Whether everything sent has gone and the line is closed (after leave()).
     bool line_closed() const;
 

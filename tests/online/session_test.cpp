@@ -526,6 +526,25 @@ TEST_F(SessionTest, ASeatTakenElsewhereStopsHereAndIsLeftToTheOther) {
     EXPECT_EQ(keeper.forgotten, 0) << "the other window's seat was forgotten";
 }
 
+TEST_F(SessionTest, AProgramThatStopsWhereItIsClosesItsLineWithoutLeavingAndComesBack) {
+    // A page that goes (perhaps into the browser's cache, to be shown again).
+    KeptSeats keeper;
+    Session s(maker(), Join{kRoom, ""}, 0ms, SeatKeeping{&keeper, std::nullopt, false});
+    receive(s, resumed(2));
+    ASSERT_TRUE(s.set_name("Bo"));
+    s.drop_line();
+    EXPECT_TRUE(s.line_closed());
+    EXPECT_TRUE(sent_of<Leave>(line()).empty()) << "a page that goes left the game";
+    EXPECT_EQ(keeper.forgotten, 0);
+    s.poll(60'000ms); // shown again a minute later
+    EXPECT_TRUE(s.reconnecting());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, Resume{kResume}}));
+    receive(s, resumed(2), 60'100ms);
+    EXPECT_EQ(s.stage(), Stage::playing);
+    EXPECT_FALSE(s.reconnecting());
+}
+
 TEST(KeptSeatText, ReadsBackWhatItWroteAndNothingMalformed) {
     const KeptSeat seat{"wss://example.org:8443", kRoom, "ABC234", 2, kResume, "Zoë = Bo"};
     EXPECT_EQ(read_kept_seat(kept_seat_text(seat)), seat);
