@@ -31,6 +31,10 @@ void enter_name(const XServer& x, const WindowGeometry& game, const std::string&
 bool same_board(const XServer& x, const WindowGeometry& game, const Board& board);
 // The names, scores and series counters along the right edge.
 Image side_labels(const XServer& x, const WindowGeometry& game);
+// How many pixels of two screens' side labels differ where they show something else: in the
+// score boxes only where one shows a digit and the other not, since a score of 0 keeps the
+// colour of the score before it, which a program started again into its seat cannot know.
+int side_labels_differ(const Image& a, const Image& b);
 // Whether the game screen shows the notice of a lost line over the board.
 bool shows_line_notice(const Image& screen, const WindowGeometry& game);
 

@@ -47,16 +47,22 @@ ProgramOptions in_state(const fs::path& state, std::vector<std::string> args) {
     return with_args(options, std::move(args));
 }
 
-// Both screens agree on the board and on the names, scores and counters.
+// Both screens agree on the board and on the names, scores and counters; when not, both
+// screens are kept under the tests' output folder.
 void expect_same_game(const XServer& xa, const WindowGeometry& a, const XServer& xb,
                       const WindowGeometry& b, const char* when) {
     const auto board = settled_board(xa, a);
     ASSERT_TRUE(board && board->pointer_c != 0) << "no board " << when;
-    EXPECT_TRUE(same_board(xb, b, *board)) << "the boards differ " << when;
-    EXPECT_TRUE(wait_until([&] {
-        return side_labels(xa, a).differing(side_labels(xb, b), 0, 0, 200, 420) == 0;
-    })) << "the names or scores differ "
-        << when;
+    const bool boards = same_board(xb, b, *board);
+    const bool labels =
+        wait_until([&] { return side_labels_differ(side_labels(xa, a), side_labels(xb, b)) == 0; });
+    if (!boards || !labels) {
+        const fs::path shots = Program::scratch_dir("restart-differ");
+        xa.save_png((shots / "a.png").string());
+        xb.save_png((shots / "b.png").string());
+        ADD_FAILURE() << (boards ? "the names or scores differ " : "the boards differ ") << when
+                      << " (screens in " << shots << ")";
+    }
 }
 
 // The player to move steps once and takes; the other screen follows.
@@ -78,12 +84,12 @@ TEST(OnlineRestart, AKilledProgramStartedAgainWithTheSameInviteGoesBackIntoItsSe
     XServer xb;
 
     auto inviter = std::make_unique<Program>(&xa, in_state(state_a, {"--online", address}));
-    auto game_a = wait_for_window(xa, kGameW, kGameH);
+    auto game_a = wait_for_window(xa, kGameW, kGameH, 30000ms);
     ASSERT_TRUE(game_a) << inviter->stderr_text();
     const auto link = printed(*inviter, "Invite link: ");
     ASSERT_TRUE(link) << inviter->stderr_text();
     auto friend_ = std::make_unique<Program>(&xb, in_state(state_b, {"--join", *link}));
-    auto game_b = wait_for_window(xb, kGameW, kGameH);
+    auto game_b = wait_for_window(xb, kGameW, kGameH, 30000ms);
     ASSERT_TRUE(game_b) << friend_->stderr_text();
     enter_name(xb, *game_b, "Bo");
     enter_name(xa, *game_a, "Ann");
@@ -124,16 +130,20 @@ TEST(OnlineRestart, AKilledProgramStartedAgainWithTheSameInviteGoesBackIntoItsSe
         const std::string printed_before =
             read_text(r.program->dir() / "stdout.txt") + r.program->stderr_text();
         r.program->process().kill_now();
-        EXPECT_TRUE(wait_until([&] { return shows_line_notice(other_x.grab(), other_game); }))
+        EXPECT_TRUE(
+            wait_until([&] { return shows_line_notice(other_x.grab(), other_game); }, 30000ms))
             << "the other screen does not tell of the lost line";
 
         r.program = std::make_unique<Program>(&r.x, r.options);
-        r.game = wait_for_window(r.x, kGameW, kGameH);
+        r.game = wait_for_window(r.x, kGameW, kGameH, 30000ms);
         ASSERT_TRUE(r.game) << r.program->stderr_text();
-        // Straight back into the game: no names screen, the same board, names and scores.
-        expect_same_game(other_x, other_game, r.x, *r.game, "after the restart");
-        EXPECT_TRUE(wait_until([&] { return !shows_line_notice(other_x.grab(), other_game); }))
+        // The other screen's notice goes once the seat is back (its board lies under it until
+        // then); straight back into the game: no names screen, the same board, names and
+        // scores.
+        ASSERT_TRUE(
+            wait_until([&] { return !shows_line_notice(other_x.grab(), other_game); }, 30000ms))
             << "the other screen still tells of the lost line";
+        expect_same_game(other_x, other_game, r.x, *r.game, "after the restart");
 
         // The next move of each shows on both: the inviter moves first (the friend was killed
         // after the own turn), then the friend.

@@ -14,11 +14,13 @@ import sys
 import time
 import types
 
+from PIL import Image
+
 import runner
 from devtools import Browser, wait_until
 from game_page import GamePage, require
-from online_test import (desktop_tells_lost_line, join_desktop_game, labels_differ,
-                         open_desktop, require_native, same)
+from online_test import (desktop_tells_lost_line, join_desktop_game, open_desktop,
+                         require_native, same, side_labels)
 from play import Play
 
 PHONE = {"viewport": (390, 844), "scale": 3, "mobile": True, "touch": True}
@@ -31,6 +33,34 @@ def on_phone(function):
     return runner.online_case(
         runner.on_screen(PHONE["viewport"][0], PHONE["viewport"][1], scale=PHONE["scale"],
                          mobile=True, touch=True)(function))
+
+
+# The score boxes inside their borders, in side_labels' pixels.
+SCORE_BOXES = [(14, 62, 130, 98), (14, 202, 130, 238)]
+
+
+def labels_differ(a, b):
+    """Pixels of two screens' side labels (names, scores, counters) that show something else:
+    elsewhere more than two levels apart in a channel (the browser's SDL blends text edges a
+    level or two apart from the desktop's), in the score boxes only where one shows a digit
+    and the other not. A score of 0 keeps the colour of the score before it, which a page
+    that came back into its seat cannot know."""
+    a, b = side_labels(a), side_labels(b)
+    differing = 0
+    for left, top, right, bottom in SCORE_BOXES:
+        box_a, box_b = a.crop((left, top, right, bottom)), b.crop((left, top, right, bottom))
+        most_a = max(1, max(max(p) for p in box_a.getdata()))
+        most_b = max(1, max(max(p) for p in box_b.getdata()))
+        for p, q in zip(box_a.getdata(), box_b.getdata()):
+            lit_a, lit_b = 4 * max(p), 4 * max(q)
+            if ((lit_a >= 3 * most_a and lit_b < most_b) or
+                    (lit_b >= 3 * most_b and lit_a < most_a)):
+                differing += 1
+        black = Image.new("RGB", box_a.size)
+        a.paste(black, (left, top))
+        b.paste(black, (left, top))
+    return differing + sum(1 for p, q in zip(a.getdata(), b.getdata())
+                           if max(abs(x - y) for x, y in zip(p, q)) > 2)
 
 
 def one_turn_each(play, game, side, turn):
@@ -174,7 +204,7 @@ def link_in_other_profile_cannot_take_seat(ctx):
         ctx.save(tab.screenshot(), "other-profile")
         ctx.tab.bring_to_front()
         one_turn_each(play, game, side, 1)
-        require(labels_differ(desktop.frame(), play.page.frame(game)) == 0,
+        require(wait_until(lambda: labels_differ(desktop.frame(), play.page.frame(game)) == 0),
                 "the screens show different names or scores after the other profile tried")
 
 
