@@ -122,6 +122,9 @@ int play(const app::CommandLine& line) {
         online = app::take_page_online_request();
     }
     if (!online) {
+        online = app::kept_online_request(); // a page reloaded in the middle of a game
+    }
+    if (!online) {
         form2.queue_form_create();
     }
 

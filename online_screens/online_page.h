@@ -11,10 +11,15 @@
 namespace tessarin::app {
 
 struct OnlineRequest {
-    enum class Kind { create, join };
+    enum class Kind {
+        create,
+        join,
+        resume, // the seat the page kept (reloaded, restored): that alone
+    };
     Kind kind = Kind::create;
     std::string server; // tessarin-server as parse_server reads it: host:port or wss://host:port
-    std::string invite; // for join: the invite link or the short code as given
+    std::string invite; // for join: the invite link or the short code as given; for resume
+                        // the room's token
 };
 
 // What the page's address asks for (#online: a new room; #join=<token>: that room), with the
@@ -31,11 +36,17 @@ std::string page_invite_link(const std::string& room_token);
 bool show_invite(const std::string& link, const std::string& code);
 void hide_invite();
 
-// Where the program can end under it at any moment (the browser's tab closed, reloaded or left
-// for another page: a page that comes again starts afresh), `leave` is called then, while the
-// line can still carry a word; an empty function forgets it. Nothing on the desktop, where the
-// program ends through its loop.
-void when_page_goes(std::function<void()> leave);
+// In the browser, a page that starts without asking for online play whose tab kept a seat
+// (reloaded, or restored by the browser, in the middle of a game) goes back into it: the
+// request for that (online_seat_keeper.h). Nothing on the desktop, where the command line
+// asks.
+std::optional<OnlineRequest> kept_online_request();
+
+// Where the program can stop under it at any moment (the browser's tab closed, reloaded, left
+// for another page, or kept frozen in the browser's cache to be shown again), `goes` is called
+// then, each time; an empty function forgets it. Nothing on the desktop, where the program
+// ends through its loop.
+void when_page_goes(std::function<void()> goes);
 
 // --- The page's own words and controls for online play (touch screens, the tab's title) ---
 

@@ -19,6 +19,10 @@ bool show_invite(const std::string&, const std::string&) {
 
 void hide_invite() {}
 
+std::optional<OnlineRequest> kept_online_request() {
+    return std::nullopt;
+}
+
 void when_page_goes(std::function<void()>) {}
 
 void show_play_status(const PlayStatus&) {}

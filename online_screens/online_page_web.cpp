@@ -1,8 +1,10 @@
 // In the browser the page's address asks for online play (#online, #join=<token>), the server
 // is the one that served the page, and the page shows the invite in its own panel beside the
 // game (index.html: Module.tessarinShowInvite and tessarinHideInvite). A page that goes (its
-// tab closed, reloaded or left) takes the program with it between two frames: the player's
-// leave is said from the page's pagehide, at once.
+// tab closed, reloaded or left) takes the program with it between two frames, or keeps it
+// frozen in the browser's cache: its line is closed from the page's pagehide, at once, without
+// leaving, so that the friend is told of the lost line and the seat waits for the page to come
+// back (online_seat_keeper_web.cpp).
 
 #include "online_screens/online_page.h"
 
@@ -102,8 +104,8 @@ EM_JS(void, listen_for_page_going, (), {
 // clang-format on
 
 std::function<void()>& page_going() {
-    static std::function<void()> leave;
-    return leave;
+    static std::function<void()> goes;
+    return goes;
 }
 
 std::function<void()>& hidden_poll() {
@@ -150,10 +152,10 @@ void hide_invite() {
     page_hides_invite();
 }
 
-void when_page_goes(std::function<void()> leave) {
+void when_page_goes(std::function<void()> goes) {
     static const bool listening = (listen_for_page_going(), true);
     (void)listening;
-    page_going() = std::move(leave);
+    page_going() = std::move(goes);
 }
 
 void show_play_status(const PlayStatus& status) {
@@ -190,10 +192,9 @@ void tell_page_game_shown(bool shown) {
 } // namespace tessarin::app
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
-    // Said once: the page may go and come back from the browser's cache, starting afresh.
-    const std::function<void()> leave = std::exchange(tessarin::app::page_going(), {});
-    if (leave) {
-        leave();
+    // Each time: a page that came back from the browser's cache may go again.
+    if (const std::function<void()>& goes = tessarin::app::page_going()) {
+        goes();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "online/protocol/names.h"
 #include "online_screens/online_address.h"
 #include "online_screens/online_line_end.h"
+#include "online_screens/online_seat_keeper.h"
 #include "online_screens/play_words.h"
 #include "platform/controls/edit_field.h"
 #include "platform/controls/label.h"
@@ -81,10 +82,11 @@ public:
     OnlineScreen(const OnlineRequest& request, platform::Application& application,
                  platform::FontCache& fonts, game::TForm1& screen)
         : application_(application), screen_(screen), server_(server_of(request)),
+          join_(join_of(request)), kept_(keep_seat_for(request, join_)),
           session_(online::connection_maker(server_.host, server_.port,
                                             server_.secure ? online::Security::tls
                                                            : online::Security::plain),
-                   join_of(request), now()),
+                   join_, now(), std::move(kept_.keeping)),
           title_({50, 140, 700, 40}, "", text_style(fonts, true, 24)),
           line1_({50, 210, 700, 24}, "", text_style(fonts, false, 16)),
           line2_({50, 240, 700, 24}, "", text_style(fonts, true, 16)),
@@ -98,7 +100,9 @@ public:
                              Align::center, platform::VerticalAlign::middle, LabelBorder::sunken}),
           field_({300, 246, 200, 24}, online::default_name(1), field_style(fonts)) {
         screen_.set_board_source(this);
-        when_page_goes([this] { session_.leave(); });
+        // A page that goes keeps its seat: its line closes, the friend is told of it, and the
+        // page that comes back (reloaded, or from the browser's cache) resumes.
+        when_page_goes([this] { session_.drop_line(); });
         while_page_hidden([this] { poll(); });
     }
 
@@ -209,8 +213,8 @@ private:
     }
 
     static std::optional<online::Join> join_of(const OnlineRequest& request) {
-        if (request.kind == OnlineRequest::Kind::create) {
-            return std::nullopt;
+        if (request.kind != OnlineRequest::Kind::join) {
+            return std::nullopt; // a new room, or the kept seat alone
         }
         // The page's address gives the room's token alone.
         if (online::valid_token(request.invite)) {
@@ -441,6 +445,8 @@ private:
     platform::Application& application_;
     game::TForm1& screen_;
     ServerAddress server_;
+    std::optional<online::Join> join_;
+    KeptPlace kept_; // before the session, which keeps its seat there
     online::Session session_;
     online::Names names_{"", ""};
     Label title_;

@@ -85,7 +85,7 @@ public:
     // after it.
     void deliver(RoomId room, const Outbox& out, bool closed) override;
     void unavailable() override;
-    void send_away(SeatRef seat) override;
+    void send_away(SeatRef seat, Away why) override;
     void expire() { rooms_->tick(); }
     void shut_down();
     bool stopping() const { return stopping_; }
@@ -393,7 +393,8 @@ void Hub::remove(WsSession* s) {
 void Hub::seat(SeatRef seat, const std::shared_ptr<WsSession>& s) {
     auto& slot = seats_[{seat.room, seat.player}];
     if (const auto old = slot.lock(); old && old != s) {
-        old->close(close_code::normal); // resumed on a new connection
+        // Resumed on a new connection: the old one is told so, and does not resume it back.
+        old->close(static_cast<close_code>(online::kCloseSeatTakenElsewhere));
     }
     slot = s;
 }
@@ -435,7 +436,7 @@ void Hub::unavailable() {
     }
 }
 
-void Hub::send_away(SeatRef seat) {
+void Hub::send_away(SeatRef seat, Away why) {
     const auto it = seats_.find({seat.room, seat.player});
     if (it == seats_.end()) {
         return;
@@ -443,7 +444,8 @@ void Hub::send_away(SeatRef seat) {
     const auto s = it->second.lock();
     seats_.erase(it);
     if (s) {
-        s->close(close_code::try_again_later);
+        s->close(why == Away::elsewhere ? static_cast<close_code>(online::kCloseSeatTakenElsewhere)
+                                        : close_code::try_again_later);
     }
 }
 

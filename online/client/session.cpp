@@ -40,8 +40,13 @@ LineMaker connection_maker(const std::string& host, std::uint16_t port, Security
     };
 }
 
-Session::Session(LineMaker make, std::optional<Join> join, Millis now)
-    : make_(std::move(make)), join_(std::move(join)) {
+Session::Session(LineMaker make, std::optional<Join> join, Millis now, SeatKeeping kept)
+    : make_(std::move(make)), join_(std::move(join)), kept_(std::move(kept)) {
+    if (kept_.resume) {
+        resume_token_ = kept_.resume->resume;
+        chosen_name_ = kept_.resume->name;
+        resuming_kept_ = true;
+    }
     open(now);
 }
 
@@ -66,7 +71,19 @@ void Session::poll(Millis now) {
         stage_ == Stage::closed || stage_ == Stage::failed) {
         return;
     }
-    if (resume_token_.empty()) {
+    if (line_->close_code() == kCloseSeatTakenElsewhere) {
+        // The same seat resumed by another program or tab of this player: that one plays on.
+        if (kept_.keeper != nullptr) {
+            kept_.keeper->let_go();
+        }
+        stage_ = Stage::closed;
+        message_ = "This game goes on in another window or tab.";
+        reconnecting_ = false;
+        return;
+    }
+    // A first line (or the first try of a kept seat, which has another way to go) that ends
+    // without a seat: the server is not there.
+    if (resume_token_.empty() || (resuming_kept_ && !kept_.only_resume)) {
         const std::string why = line_->error();
         fail("The server cannot be reached" + (why.empty() ? std::string(".") : ": " + why + "."));
         return;
@@ -90,18 +107,24 @@ void Session::lost(Millis now) {
     }
 }
 
-void Session::take(const Message& message, Millis) {
+void Session::take(const Message& message, Millis now) {
     if (const auto answer = game_.receive(message)) {
         line_->send(*answer);
     }
     std::visit(
-        [this](const auto& m) {
+        [this, now](const auto& m) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, Seat>) {
                 resume_token_ = m.resume_token;
+                resuming_kept_ = false;
                 if (stage_ == Stage::connecting) {
-                    stage_ = m.player == 1 ? Stage::waiting : Stage::names;
+                    if (m.player == 1) {
+                        stage_ = Stage::waiting;
+                    } else {
+                        enter_names();
+                    }
                 }
+                keep_seat();
             } else if constexpr (std::is_same_v<T, FullState>) {
                 if (reconnecting_) {
                     reconnecting_ = false;
@@ -115,11 +138,13 @@ void Session::take(const Message& message, Millis) {
                     }
                 }
             } else if constexpr (std::is_same_v<T, RoomStatus>) {
-                if (m.phase == RoomPhase::playing && stage_ == Stage::waiting) {
-                    stage_ = Stage::names;
+                if ((m.phase == RoomPhase::playing || m.phase == RoomPhase::away) &&
+                    stage_ == Stage::waiting) {
+                    enter_names(); // the friend came (a resumed inviter finds them there)
                 } else if (m.phase == RoomPhase::closed && !leaving_) {
                     switch (m.why) {
                     case CloseReason::left:
+                        forget_seat();
                         stage_ = Stage::left;
                         message_ = "Your friend left the game.";
                         line_->close();
@@ -135,7 +160,19 @@ void Session::take(const Message& message, Millis) {
                     }
                 }
             } else if constexpr (std::is_same_v<T, Error>) {
-                if (reconnecting_ && m.why == ErrorCode::no_room) {
+                if (resuming_kept_ && m.why == ErrorCode::no_room) {
+                    // The kept seat's room is over: what was asked for instead, if anything.
+                    resuming_kept_ = false;
+                    resume_token_.clear();
+                    chosen_name_.clear();
+                    if (kept_.only_resume) {
+                        close("The game ended while you were away.");
+                    } else {
+                        forget_seat();
+                        line_->close();
+                        open(now);
+                    }
+                } else if (reconnecting_ && m.why == ErrorCode::no_room) {
                     close("The game ended while the connection was lost.");
                 } else {
                     fail(error_text(m));
@@ -153,6 +190,7 @@ void Session::fail(std::string text) {
 }
 
 void Session::close(std::string text) {
+    forget_seat();
     stage_ = Stage::closed;
     message_ = std::move(text);
     reconnecting_ = false;
@@ -190,7 +228,38 @@ bool Session::set_name(const std::string& name) {
         stage_ = Stage::playing;
         knopf_loslassen_ = true; // the Enter that confirmed the name takes nothing
     }
+    keep_seat();
     return true;
+}
+
+void Session::enter_names() {
+    stage_ = Stage::names;
+    if (!chosen_name_.empty()) { // a kept seat's player named themselves before
+        set_name(chosen_name_);
+    }
+}
+
+void Session::keep_seat() {
+    if (kept_.keeper == nullptr || !game_.seated() || leaving_) {
+        return;
+    }
+    KeptSeat seat;
+    seat.room = game_.seat().room_token;
+    seat.player = game_.seat().player;
+    seat.resume = resume_token_;
+    seat.name = chosen_name_;
+    if (join_ && !join_->code.empty()) {
+        seat.code = join_->code;
+    } else if (kept_.resume) {
+        seat.code = kept_.resume->code;
+    }
+    kept_.keeper->keep(seat);
+}
+
+void Session::forget_seat() {
+    if (kept_.keeper != nullptr) {
+        kept_.keeper->forget();
+    }
 }
 
 void Session::steer(const rules::Input& keys) {
@@ -249,6 +318,7 @@ void Session::leave() {
     }
     leaving_ = true;
     if (stage_ != Stage::failed && stage_ != Stage::closed && stage_ != Stage::left) {
+        forget_seat();
         if (!resume_token_.empty()) { // a seat to give up
             line_->send(Leave{});
         }
@@ -263,6 +333,9 @@ void Session::new_invite(Millis now) {
     line_->close();
     game_ = OnlineGame{};
     join_.reset();
+    kept_.resume.reset();
+    kept_.only_resume = false;
+    resuming_kept_ = false;
     resume_token_.clear();
     chosen_name_.clear();
     stage_ = Stage::connecting;
@@ -270,6 +343,12 @@ void Session::new_invite(Millis now) {
     reconnecting_ = false;
     leaving_ = false;
     open(now);
+}
+
+void Session::drop_line() {
+    if (!leaving_) {
+        line_->close();
+    }
 }
 
 bool Session::line_closed() const {

@@ -6,6 +6,7 @@
 // moves at the pace the one-keyboard game has. poll() once a frame; nothing here waits.
 
 #include "online/client/connection.h"
+#include "online/client/kept_seat.h"
 #include "online/client/online_game.h"
 #include "online/protocol/messages.h"
 #include "rules/game_state.h"
@@ -30,6 +31,8 @@ public:
     virtual std::vector<Message> take_received() = 0;
     virtual void close() = 0;
     virtual std::string error() const = 0;
+    // After the end: the close code the server sent (0 without one).
+    virtual int close_code() const = 0;
 };
 using LineMaker = std::function<std::unique_ptr<Line>()>;
 
@@ -46,6 +49,7 @@ public:
     std::vector<Message> take_received() override { return connection_.take_received(); }
     void close() override { connection_.close(); }
     std::string error() const override { return connection_.error(); }
+    int close_code() const override { return connection_.close_code(); }
     Connection& connection() { return connection_; }
 
 private:
@@ -72,13 +76,23 @@ inline constexpr std::chrono::milliseconds kResumeWindow{120'000};
 // The pause between two attempts to reach the server again.
 inline constexpr std::chrono::milliseconds kRetryPause{1'000};
 
+// A seat to come back to, and where the session keeps its seat as it goes.
+struct SeatKeeping {
+    SeatKeeper* keeper = nullptr; // none: the seat is kept nowhere
+    // The seat to resume first; when the server no longer has it, the room is created or
+    // joined as asked, unless `only_resume` (then the game is over).
+    std::optional<KeptSeat> resume;
+    bool only_resume = false;
+};
+
 class Session {
 public:
     using Millis = std::chrono::milliseconds;
 
     // Opens the first line at once: creates a room, or joins the one of `join` (token or
-    // code). `now` is any steady clock in milliseconds, the same for every call.
-    Session(LineMaker make, std::optional<Join> join, Millis now);
+    // code), or first resumes the seat `kept` holds. `now` is any steady clock in
+    // milliseconds, the same for every call.
+    Session(LineMaker make, std::optional<Join> join, Millis now, SeatKeeping kept = {});
 
     // Runs the line, takes the server's messages and tries again after a loss.
     void poll(Millis now);
@@ -112,6 +126,10 @@ public:
     void leave();
     // After the friend left: a new room on a new line.
     void new_invite(Millis now);
+    // The program stops where it is (its page goes, perhaps to come back): the line closes
+    // without leaving, the server keeps the seat, and a poll after it resumes as after a lost
+    // line.
+    void drop_line();
     // Whether everything sent has gone and the line is closed (after leave()).
     bool line_closed() const;
 
@@ -121,6 +139,9 @@ private:
     void fail(std::string text);
     void close(std::string text);
     void lost(Millis now);
+    void enter_names();
+    void keep_seat();
+    void forget_seat();
 
     LineMaker make_;
     std::optional<Join> join_;
@@ -132,6 +153,8 @@ private:
     bool leaving_ = false;
     std::string resume_token_;
     std::string chosen_name_; // sent again after a resume
+    SeatKeeping kept_;
+    bool resuming_kept_ = false; // the first line resumes a kept seat, not yet answered
     Millis away_since_{0};
     Millis next_try_{0};
     // The own keys' pace: the rules' cool-down and the button that must be let go first.

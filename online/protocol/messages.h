@@ -14,6 +14,10 @@ namespace tessarin::online {
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr std::size_t kMaxMessageBytes = 1024;
+// The close code of a seat's line when the seat was resumed on another connection (the same
+// player's program opened again, or the link opened in another tab): that line's program
+// stops, rather than resume the seat back.
+inline constexpr int kCloseSeatTakenElsewhere = 4001;
 
 // One step of the player to move: along their own line (player 1 a row: left/right,
 // player 2 a column: up/down), or taking the stone under the pointer.

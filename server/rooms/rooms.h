@@ -23,9 +23,13 @@ public:
     // The rooms cannot be reached for now: every seated connection closes, asked to come back
     // later (its client resumes).
     virtual void unavailable() = 0;
-    // This seat's connection here closes, asked to come back (its client resumes): another
-    // instance has the seat's line now, or the rooms took it for gone.
-    virtual void send_away(SeatRef seat) = 0;
+    // Why a seat's connection here is sent away.
+    enum class Away {
+        come_back, // the rooms took it for gone: its client resumes
+        elsewhere, // its seat was resumed through another instance: its client stops
+    };
+    // This seat's connection here closes, for `why`.
+    virtual void send_away(SeatRef seat, Away why) = 0;
 };
 
 class Rooms {

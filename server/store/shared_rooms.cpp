@@ -723,8 +723,8 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
     }
 
     // A seat's key renewed; when it ran out meanwhile (this instance stalled past it, and the
-    // holder may have marked the seat lost) or another instance has the player's newer line,
-    // this line is sent away to resume.
+    // holder may have marked the seat lost), this line is sent away to resume; when another
+    // instance has the player's newer line (the seat resumed there), to stop.
     void renew_seat(Hosted& h, int player) {
         const std::size_t i = player == 2 ? 1 : 0;
         h.log->renew_seat(
@@ -736,7 +736,9 @@ struct SharedRooms::State : std::enable_shared_from_this<State> {
                 }
                 room->here[i] = false;
                 if (s.sink != nullptr) {
-                    s.sink->send_away(SeatRef{id, player});
+                    s.sink->send_away(SeatRef{id, player}, r.holder.empty()
+                                                               ? RoomsSink::Away::come_back
+                                                               : RoomsSink::Away::elsewhere);
                 }
                 s.later_drop(id);
             }));

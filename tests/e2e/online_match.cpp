@@ -25,7 +25,8 @@ std::string read_text(const fs::path& file) {
     return s.str();
 }
 
-// The rest of the line after `key` in the program's standard output, once it is there.
+} // namespace
+
 std::optional<std::string> printed(Program& program, const std::string& key) {
     std::optional<std::string> value;
     wait_until([&] {
@@ -50,8 +51,7 @@ ProgramOptions with_args(ProgramOptions options, std::vector<std::string> args) 
     return options;
 }
 
-// Once the names screen shows (its green field, the default name selected at its left), a
-// name typed into it and taken.
+// Once the names screen shows (its green field, the default name selected at its left).
 void enter_name(const XServer& x, const WindowGeometry& game, const std::string& name) {
     ASSERT_TRUE(wait_until([&] { return shows(x.grab(), game, 490, 258, kGreen); }))
         << "no names screen";
@@ -60,7 +60,6 @@ void enter_name(const XServer& x, const WindowGeometry& game, const std::string&
     x.fake_key("Return", false);
 }
 
-// The board both screens show once the other side has what this side did.
 bool same_board(const XServer& x, const WindowGeometry& game, const Board& board) {
     return wait_until([&] {
         const Board seen = read_board(x.grab(), game);
@@ -69,12 +68,57 @@ bool same_board(const XServer& x, const WindowGeometry& game, const Board& board
     });
 }
 
-// The names, scores and series counters along the right edge.
 Image side_labels(const XServer& x, const WindowGeometry& game) {
     return x.grab(game.x + 600, game.y + 60, 200, 420);
 }
 
-} // namespace
+int side_labels_differ(const Image& a, const Image& b) {
+    // The score boxes inside their borders, in side_labels' pixels.
+    const auto in_score = [](int x, int y) {
+        return x >= 14 && x < 130 && ((y >= 62 && y < 98) || (y >= 202 && y < 238));
+    };
+    // Where a digit is, against the brightest pixel of its box (the text colour): clearly
+    // (three quarters as bright) or clearly not (under a quarter); the edges between count
+    // as either, as text of another colour rounds them otherwise.
+    const auto brightest = [](const Image& image, int top) {
+        int most = 1;
+        for (int y = top; y < top + 36; ++y) {
+            for (int x = 14; x < 130; ++x) {
+                const Rgb p = image.at(x, y);
+                most = std::max({most, int(p.r), int(p.g), int(p.b)});
+            }
+        }
+        return most;
+    };
+    const int most_a[2] = {brightest(a, 62), brightest(a, 202)};
+    const int most_b[2] = {brightest(b, 62), brightest(b, 202)};
+    int differing = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y) {
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            if (!in_score(x, y)) {
+                differing += p == q ? 0 : 1;
+                continue;
+            }
+            const int box = y < 150 ? 0 : 1;
+            const int lit_a = 4 * std::max({p.r, p.g, p.b});
+            const int lit_b = 4 * std::max({q.r, q.g, q.b});
+            const bool digit_a = lit_a >= 3 * most_a[box];
+            const bool digit_b = lit_b >= 3 * most_b[box];
+            const bool none_a = lit_a < most_a[box];
+            const bool none_b = lit_b < most_b[box];
+            differing += (digit_a && none_b) || (digit_b && none_a) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// The notice is a black box over the middle of the board, where stones and the board's
+// picture lie otherwise.
+bool shows_line_notice(const Image& screen, const WindowGeometry& game) {
+    return screen.count(game.x + 100, game.y + 280, 400, 40, Rgb{0, 0, 0}) > 400 * 40 * 3 / 4;
+}
 
 void play_online_match(OnlineSide inviter_side, OnlineSide friend_side, const std::string& name) {
     online::testing::ServerProcess server;

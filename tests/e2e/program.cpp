@@ -58,6 +58,9 @@ Program::Program(const XServer* x, ProgramOptions options) {
     // Only the run's own folder, so the launcher is the stand-in or none at all; the program
     // itself needs no other.
     env["PATH"] = (dir_ / "bin").string();
+    // The online seat it keeps lies in the run's own folder, apart from the user's and from
+    // the other runs' (unless the test gives one to share between runs).
+    env["XDG_STATE_HOME"] = (dir_ / "state").string();
     for (const auto& [key, value] : options.env) {
         env[key] = value;
     }

@@ -106,6 +106,24 @@ TEST_F(OnlineServer, ACutConnectionResumesWhereTheGameWas) {
     }
 }
 
+TEST_F(OnlineServer, ASeatResumedOnANewLineStopsTheOldOneWithItsOwnCode) {
+    // The same player's page opened again while the old one is still connected: the new line
+    // plays on, and the old one is told why it ends, so that it does not resume the seat back.
+    ScriptedPlayer a(server.port());
+    ScriptedPlayer b(server.port());
+    seat(a, b);
+    play_one(a, b);
+    ScriptedPlayer again(server.port());
+    again.connection->send(Hello{});
+    again.connection->send(Resume{b.game.seat().resume_token});
+    ASSERT_TRUE(wait_until({&a, &b, &again}, [&] {
+        return again.game.has_state() && b.connection->link() == Link::closed;
+    }));
+    EXPECT_EQ(b.connection->close_code(), kCloseSeatTakenElsewhere);
+    EXPECT_EQ(again.game.confirmed(), a.game.confirmed());
+    play_one(a, again);
+}
+
 TEST_F(OnlineServer, AKilledPlayersProcessResumesInAnother) {
     ScriptedPlayer a(server.port());
     a.connection->send(Hello{});

@@ -27,14 +27,28 @@ struct FakeLine final : Line {
     std::vector<Message> take_received() override { return std::exchange(incoming, {}); }
     void close() override { state = Link::closed; }
     std::string error() const override { return "Connection refused"; }
+    int close_code() const override { return code; }
 
     Link state = Link::open;
+    int code = 0;
     std::vector<Message> sent;
     std::vector<Message> incoming;
 };
 
 const std::string kRoom = "AbCdEfGhIjKlMnOpQrStUv";
 const std::string kResume = "ZyXwVuTsRqPoNmLkJiHgFe";
+
+// Where a test's session keeps its seat: each seat kept, and how often it was forgotten or
+// let go.
+struct KeptSeats final : SeatKeeper {
+    void keep(const KeptSeat& seat) override { kept.push_back(seat); }
+    void forget() override { ++forgotten; }
+    void let_go() override { ++let_go_; }
+
+    std::vector<KeptSeat> kept;
+    int forgotten = 0;
+    int let_go_ = 0;
+};
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -342,6 +356,223 @@ TEST_F(SessionTest, KeysMoveAlongTheOwnLineAtTheRulesPace) {
     t.steer({});
     t.steer({.button1 = true});
     EXPECT_EQ(sent_of<MoveRequest>(line()), (std::vector<MoveRequest>{MoveRequest{2, Move::take}}));
+}
+
+} // namespace
+} // namespace tessarin::online
+
+namespace tessarin::online {
+namespace {
+
+// A seat of a session before this one (the page reloaded, the program started again).
+KeptSeat kept_seat(int player, const std::string& name) {
+    return KeptSeat{"", kRoom, player == 2 ? "ABC234" : "", player, kResume, name};
+}
+
+std::vector<Message> resumed(int player) {
+    rules::SeededRandom zufall{4};
+    rules::GameState state;
+    rules::erster_deal(state, zufall);
+    return {Hello{}, Seat{player, kRoom, "", kResume}, Names{"Ann", "Bo"}, full_state(state, 7),
+            RoomStatus{RoomPhase::playing, 0, CloseReason::none}};
+}
+
+TEST_F(SessionTest, AKeptSeatIsResumedAndGoesOnWhereItWas) {
+    struct Case {
+        int player;
+        std::string name; // empty: the player had not named themselves yet
+        Stage stage;
+    };
+    const Case cases[] = {
+        {1, "Ann", Stage::playing},
+        {2, "Bo", Stage::playing},
+        {2, "", Stage::names},
+        {1, "", Stage::names},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "player " << c.player << " '" << c.name << "'");
+        lines.clear();
+        KeptSeats keeper;
+        Session s(maker(), c.player == 2 ? std::optional<Join>(Join{kRoom, ""}) : std::nullopt, 0ms,
+                  SeatKeeping{&keeper, kept_seat(c.player, c.name), false});
+        EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, Resume{kResume}}))
+            << "the kept seat was not asked for first";
+        receive(s, resumed(c.player));
+        EXPECT_EQ(s.stage(), c.stage) << "a resumed player met the wrong screen";
+        EXPECT_EQ(s.game().number(), 7);
+        EXPECT_EQ(s.friend_name(), c.player == 1 ? "Bo" : "Ann");
+        EXPECT_EQ(sent_of<SetName>(line()).size(), c.name.empty() ? 0u : 1u)
+            << "the chosen name was not told to the server again";
+        ASSERT_FALSE(keeper.kept.empty());
+        EXPECT_EQ(keeper.kept.back(), kept_seat(c.player, c.name));
+        EXPECT_EQ(lines.size(), 1u);
+    }
+}
+
+TEST_F(SessionTest, AKeptSeatTheServerNoLongerHasGivesWayToWhatWasAsked) {
+    struct Case {
+        std::optional<Join> join;
+        bool only_resume;
+        std::optional<Message> instead; // what the next line asks; none: the game is over
+    };
+    const Case cases[] = {
+        {Join{kRoom, ""}, false, Message(Join{kRoom, ""})},
+        {Join{"", "ABC234"}, false, Message(Join{"", "ABC234"})},
+        {std::nullopt, false, Message(Create{})},
+        {std::nullopt, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        KeptSeats keeper;
+        Session s(maker(), c.join, 0ms, SeatKeeping{&keeper, kept_seat(2, "Bo"), c.only_resume});
+        receive(s, {Hello{}, Error{ErrorCode::no_room, kProtocolVersion}});
+        lines.front()->state = Link::closed;
+        s.poll(100ms);
+        EXPECT_EQ(keeper.forgotten, 1) << "the dead seat is still kept";
+        if (c.instead) {
+            ASSERT_EQ(lines.size(), 2u) << "nothing asked instead";
+            EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, *c.instead}));
+            EXPECT_EQ(s.stage(), Stage::connecting);
+            receive(s, {Hello{}, Seat{2, kRoom, "", "NewResumeTokenOfTheSeat"}}, 200ms);
+            EXPECT_EQ(s.stage(), Stage::names) << "the old name was taken for the new seat";
+            ASSERT_FALSE(keeper.kept.empty());
+            EXPECT_EQ(keeper.kept.back().resume, "NewResumeTokenOfTheSeat");
+        } else {
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_EQ(s.stage(), Stage::closed);
+            EXPECT_NE(s.message().find("ended while you were away"), std::string::npos)
+                << s.message();
+        }
+    }
+}
+
+TEST_F(SessionTest, AKeptSeatWhoseServerIsNotThereFailsOrIsTriedAgain) {
+    // With another way to go (the program started again): told at once, the seat still kept
+    // for when the server is back.
+    KeptSeats keeper;
+    Session s(maker(), std::nullopt, 0ms, SeatKeeping{&keeper, kept_seat(1, "Ann"), false});
+    line().state = Link::closed;
+    s.poll(100ms);
+    EXPECT_EQ(s.stage(), Stage::failed);
+    EXPECT_NE(s.message().find("cannot be reached"), std::string::npos) << s.message();
+    s.leave();
+    EXPECT_EQ(keeper.forgotten, 0) << "a seat the server may still hold was forgotten";
+
+    // Only the seat to go back to (the page reloaded): tried again as a lost line is.
+    lines.clear();
+    Session r(maker(), std::nullopt, 0ms, SeatKeeping{&keeper, kept_seat(1, "Ann"), true});
+    line().state = Link::closed;
+    r.poll(100ms);
+    EXPECT_TRUE(r.reconnecting());
+    r.poll(100ms + kRetryPause);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, Resume{kResume}}));
+    receive(r, resumed(1), 2'000ms);
+    EXPECT_EQ(r.stage(), Stage::playing);
+    EXPECT_FALSE(r.reconnecting());
+}
+
+TEST_F(SessionTest, TheSeatIsKeptAsItChangesAndForgottenWhenItsGameIsOver) {
+    KeptSeats keeper;
+    Session s(maker(), Join{"", "ABC234"}, 0ms, SeatKeeping{&keeper, std::nullopt, false});
+    EXPECT_TRUE(keeper.kept.empty()) << "a seat kept before the server gave one";
+    receive(s, {Hello{}, Seat{2, kRoom, "", kResume}, Names{"Ann", "Spieler 2"}, dealt(),
+                RoomStatus{RoomPhase::playing, 0, CloseReason::none}});
+    ASSERT_EQ(keeper.kept.size(), 1u);
+    EXPECT_EQ(keeper.kept.back(), kept_seat(2, ""));
+    ASSERT_TRUE(s.set_name("Bo"));
+    EXPECT_EQ(keeper.kept.back(), kept_seat(2, "Bo"));
+    EXPECT_EQ(keeper.forgotten, 0);
+
+    // Every end of the game forgets it; the close mark too.
+    const std::vector<Message> ends[] = {
+        {RoomStatus{RoomPhase::closed, 0, CloseReason::left}},
+        {RoomStatus{RoomPhase::closed, 0, CloseReason::timeout}},
+        {RoomStatus{RoomPhase::closed, 0, CloseReason::shutdown}},
+        {},
+    };
+    for (const std::vector<Message>& end : ends) {
+        lines.clear();
+        KeptSeats k;
+        Session p(maker(), Join{kRoom, ""}, 0ms, SeatKeeping{&k, std::nullopt, false});
+        receive(p, resumed(2));
+        ASSERT_TRUE(p.set_name("Bo"));
+        if (end.empty()) {
+            p.leave();
+        } else {
+            receive(p, end, 1'000ms);
+        }
+        EXPECT_EQ(k.forgotten, 1) << "the seat of a game that is over is still kept";
+        p.leave();
+        EXPECT_EQ(k.kept.size(), 2u) << "kept again after the end";
+    }
+}
+
+TEST_F(SessionTest, ASeatTakenElsewhereStopsHereAndIsLeftToTheOther) {
+    KeptSeats keeper;
+    Session s(maker(), Join{kRoom, ""}, 0ms, SeatKeeping{&keeper, kept_seat(2, "Bo"), false});
+    receive(s, resumed(2));
+    ASSERT_EQ(s.stage(), Stage::playing);
+    line().code = kCloseSeatTakenElsewhere;
+    line().state = Link::closed;
+    s.poll(1'000ms);
+    s.poll(1'000ms + 5 * kRetryPause);
+    EXPECT_EQ(lines.size(), 1u) << "the seat was resumed back from the other window";
+    EXPECT_EQ(s.stage(), Stage::closed);
+    EXPECT_NE(s.message().find("another window or tab"), std::string::npos) << s.message();
+    s.leave();
+    EXPECT_TRUE(sent_of<Leave>(line()).empty()) << "the other window's game was left";
+    EXPECT_EQ(keeper.let_go_, 1);
+    EXPECT_EQ(keeper.forgotten, 0) << "the other window's seat was forgotten";
+}
+
+TEST_F(SessionTest, AProgramThatStopsWhereItIsClosesItsLineWithoutLeavingAndComesBack) {
+    // A page that goes (perhaps into the browser's cache, to be shown again).
+    KeptSeats keeper;
+    Session s(maker(), Join{kRoom, ""}, 0ms, SeatKeeping{&keeper, std::nullopt, false});
+    receive(s, resumed(2));
+    ASSERT_TRUE(s.set_name("Bo"));
+    s.drop_line();
+    EXPECT_TRUE(s.line_closed());
+    EXPECT_TRUE(sent_of<Leave>(line()).empty()) << "a page that goes left the game";
+    EXPECT_EQ(keeper.forgotten, 0);
+    s.poll(60'000ms); // shown again a minute later
+    EXPECT_TRUE(s.reconnecting());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(line().sent, (std::vector<Message>{Hello{}, Resume{kResume}}));
+    receive(s, resumed(2), 60'100ms);
+    EXPECT_EQ(s.stage(), Stage::playing);
+    EXPECT_FALSE(s.reconnecting());
+}
+
+TEST(KeptSeatText, ReadsBackWhatItWroteAndNothingMalformed) {
+    const KeptSeat seat{"wss://example.org:8443", kRoom, "ABC234", 2, kResume, "Zoë = Bo"};
+    EXPECT_EQ(read_kept_seat(kept_seat_text(seat)), seat);
+    const KeptSeat unnamed{"127.0.0.1:8625", kRoom, "", 1, kResume, ""};
+    EXPECT_EQ(read_kept_seat(kept_seat_text(unnamed)), unnamed);
+
+    const std::string good = kept_seat_text(seat);
+    const auto with = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string bad[] = {
+        "",
+        with("tessarin-seat 1", "tessarin-seat 2"),
+        with("player=2", "player=3"),
+        with("player=2", "player="),
+        with("resume=" + kResume, "resume=short"),
+        with("room=" + kRoom, "room="),
+        with("code=ABC234", "code=ABC1O4"),
+        with("name=Zoë = Bo", "name=" + std::string(40, 'x')),
+        with("server=", "colour="),
+        with("code=ABC234\n", "code=ABC234\nno equals sign\n"),
+        good.substr(0, good.find("resume=")),
+    };
+    for (const std::string& text : bad) {
+        EXPECT_FALSE(read_kept_seat(text)) << "read back: " << text;
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct CountingBytes final : ByteSource {
 struct Deliveries final : RoomsSink {
     void deliver(RoomId, const Outbox&, bool) override {}
     void unavailable() override { ++sent_away; }
-    void send_away(SeatRef) override { ++sent_away; }
+    void send_away(SeatRef, Away) override { ++sent_away; }
     int sent_away = 0;
 };
 

@@ -79,7 +79,10 @@ class Desktop:
             os.close(write_end)
             with os.fdopen(read_end) as f:
                 self.display = ":" + f.readline().strip()
+            # The online seat the program keeps lies in this private home too, unless `env`
+            # names a state folder to share with a program started after it.
             self.env = dict(os.environ, DISPLAY=self.display, HOME=self.folder,
+                            XDG_STATE_HOME=os.path.join(self.folder, "state"),
                             PATH=os.path.join(self.folder, "bin") + ":" +
                             os.environ.get("PATH", ""))
             self.env.pop("SDL_VIDEODRIVER", None)
@@ -148,8 +151,11 @@ class Desktop:
             return None
         place = wait_until(found, deadline=deadline, poll=0.1)
         if place is None:
-            raise AssertionError("the desktop program shows no %dx%d window; its errors: %s"
-                                 % (size + (self.errors(),)))
+            status = self.program.poll()
+            raise AssertionError(
+                "the desktop program shows no %dx%d window (%s); it printed %r; its errors: %s"
+                % (size + ("it still runs" if status is None else "it ended with %s" % status,
+                           self.output(), self.errors())))
         self.window = (place[0], place[1], place[0] + size[0], place[1] + size[1])
         self.xdotool("mousemove", str(place[0] + size[0] // 2), str(place[1] + size[1] // 2))
         return place

@@ -4,7 +4,8 @@ built site: the page's "Play online" starts a room and shows its invite beside t
 desktop program joins by the code); a desktop program (the native Linux one, in Xvfb) invites
 and the browser opens its link straight into the names, then both play the first moves, each
 screen showing the other's, with the same scores; the close mark in the page tells the desktop
-that the friend left, and so does a page that goes (its tab closed or sent elsewhere). Last, the
+that the friend left, while a page that goes (its tab closed or sent elsewhere) keeps its seat
+for the tab that comes back (reload_test.py has the rest of coming back). Last, the
 same over https and wss:// through nginx in front of two instances that share their rooms. The
 desktop program may be the Windows one under Wine (--desktop-runner)."""
 
@@ -319,22 +320,40 @@ def desktop_invites_browser_joins(ctx):
 
 
 @runner.online_case
-def page_that_goes_tells_desktop(ctx):
+def page_that_goes_keeps_its_seat(ctx):
     """A page that goes in the middle of a game (here: its tab sent to another address, as a
-    closed or reloaded tab goes) cannot come back to its seat, so it leaves: the desktop is told
-    at once that the friend left, not kept waiting two minutes for a lost line."""
+    closed or reloaded tab goes) says nothing to the server: the desktop tells of the friend's
+    lost line, and the server keeps the seat for its two minutes. The tab that comes back to
+    the site goes back into it, and the game goes on; its close mark leaves at once."""
     require_native(ctx)
     play = Play(ctx)
     with open_desktop(ctx, ["--online", ctx.site.address]) as desktop:
         game, side = join_desktop_game(ctx, desktop, play)
-        require(wait_until(lambda: same(play.board(game), side.settled())),
+        a = side.settled()
+        require(wait_until(lambda: same(play.board(game), a)),
                 "the page does not show the desktop's board")
         ctx.tab.navigate("about:blank")
+        require(wait_until(lambda: desktop_tells_lost_line(desktop.frame()), deadline=15),
+                "the desktop does not tell of the friend's lost line")
+        ctx.tab.navigate(ctx.site.url)
+        game = ctx.page.wait_for_window("game")
+        require(wait_until(lambda: same(play.board(game), a) and
+                           not desktop_tells_lost_line(desktop.frame()), deadline=30),
+                "the page that came back is not in its seat:\n%r" % play.board(game))
+        a = side.step("Right")
+        require(wait_until(lambda: same(play.board(game), a)),
+                "the page that came back does not see the desktop's move")
+
+        ctx.page.click(game, CLOSE_MARK)
         told = desktop.printed("Online: ", deadline=15)
         require(told is not None and "left" in told,
                 "the desktop was told %r, not that the friend left" % told)
-        require(wait_until(lambda: side.board().pointer is None),
-                "the desktop still shows the board after the friend's page went")
+
+
+def desktop_tells_lost_line(image):
+    """The notice of a lost line: a black box over the middle of the board."""
+    box = image.crop((100, 280, 500, 320))
+    return sum(1 for p in box.getdata() if p == (0, 0, 0)) > box.width * box.height * 3 // 4
 
 
 @runner.proxied_online_case
@@ -366,7 +385,7 @@ def secure_page_plays_through_two_instances(ctx):
 CASES = [
     ("play_online_shows_invite", play_online_shows_invite),
     ("desktop_invites_browser_joins", desktop_invites_browser_joins),
-    ("page_that_goes_tells_desktop", page_that_goes_tells_desktop),
+    ("page_that_goes_keeps_its_seat", page_that_goes_keeps_its_seat),
     ("secure_page_plays_through_two_instances", secure_page_plays_through_two_instances),
 ]
 
