@@ -12,8 +12,8 @@
 //   another tab of this browser).
 // The resume token in them is a secret: stored only there, never printed or logged.
 
-#include "online_screens/online_page.h"
 #include "online/client/session.h"
+#include "online_screens/online_page.h"
 
 #include <memory>
 #include <optional>

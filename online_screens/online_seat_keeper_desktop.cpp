@@ -2,8 +2,8 @@
 // a room, held by the program that plays it: a second program started beside it keeps and
 // resumes nothing there (it asks for its game as if nothing were kept).
 
-#include "online_screens/online_seat_keeper.h"
 #include "online/client/kept_seat.h"
+#include "online_screens/online_seat_keeper.h"
 #include "platform/system/state_file.h"
 
 #include <string>

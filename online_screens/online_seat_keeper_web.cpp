@@ -4,8 +4,8 @@
 // (another browser, or another profile, has storage of its own and cannot). A storage the
 // browser refuses (private modes may) keeps nothing.
 
-#include "online_screens/online_seat_keeper.h"
 #include "online/client/kept_seat.h"
+#include "online_screens/online_seat_keeper.h"
 
 #include <cstdlib>
 #include <emscripten.h>
