@@ -190,7 +190,7 @@ TEST(ProtocolNames, ASeatsNameThatImpersonatesOrVanishesIsRefusedWithItsReason) 
         {"王小明", 1, P::none},
         {"Zoë 🙂", 2, P::none},
         {"👩\u200D👩\u200D👧", 1, P::none}, // joined emoji: the joiners beside what shows
-        {"Spieler 1", 1, P::none},            // the own default
+        {"Spieler 1", 1, P::none},       // the own default
         {"Spieler 1", 0, P::none},
         {"Spieler 2", 0, P::none}, // no seat: no default to compare with
         {"", 1, P::length},

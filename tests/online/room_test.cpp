@@ -119,8 +119,8 @@ TEST_F(RoomTest, AwaySeatClosesTheRoomExactlyWhenTheResumeWindowEnds) {
 // sender alone is answered with the names as they are.
 TEST_F(RoomTest, ANameIsChosenOnceAndOneThatImpersonatesOrVanishesNeverReachesTheOther) {
     const online::Names defaults{"Spieler 1", "Spieler 2"};
-    for (const std::string bad : {"bad\nname", "\u202Eanna", "\u2067x\u2069", "\u200B\u200B",
-                                  "   ", "Spieler 2", ""}) {
+    for (const std::string bad :
+         {"bad\nname", "\u202Eanna", "\u2067x\u2069", "\u200B\u200B", "   ", "Spieler 2", ""}) {
         SCOPED_TRACE(bad);
         out.clear();
         room.set_name(1, bad, out);
