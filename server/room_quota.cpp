@@ -2,12 +2,14 @@
 
 namespace tessarin::server {
 
-RoomQuota::Refusal RoomQuota::reserve(const std::string& address, Millis now, std::size_t rooms) {
+RoomQuota::Refusal RoomQuota::reserve(const std::string& address, Millis now, std::size_t rooms,
+                                      const std::function<bool(RoomId)>& held) {
     if (limits_.max_rooms > 0 &&
         rooms + static_cast<std::size_t>(pending_) >= static_cast<std::size_t>(limits_.max_rooms)) {
         return Refusal::full;
     }
     Address& a = addresses_[address];
+    std::erase_if(a.rooms, [&](RoomId id) { return !held(id); });
     if (limits_.per_address > 0 && a.rooms.size() + static_cast<std::size_t>(a.pending) >=
                                        static_cast<std::size_t>(limits_.per_address)) {
         return Refusal::address;

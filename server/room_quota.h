@@ -26,8 +26,10 @@ public:
     explicit RoomQuota(RoomLimits limits) : limits_(limits), rate_(limits.per_minute) {}
 
     enum class Refusal { none, full, address, rate };
-    // Reserves one create for `address` at `now`, `rooms` being the rooms here now.
-    Refusal reserve(const std::string& address, Millis now, std::size_t rooms);
+    // Reserves one create for `address` at `now`, `rooms` being the rooms here now; `held`
+    // says which rooms are still open here.
+    Refusal reserve(const std::string& address, Millis now, std::size_t rooms,
+                    const std::function<bool(RoomId)>& held);
     // The reserved create made room `id` (0: none).
     void settle(const std::string& address, RoomId id);
     // Forgets the rooms no longer held here (closed, or all their seats elsewhere), and the

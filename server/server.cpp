@@ -126,7 +126,8 @@ public:
     // A room asked for by `address`: false, logged, when a limit refuses it; else it is
     // settled with the room made (0: none).
     bool reserve_room(const std::string& address, const std::string& peer) {
-        const RoomQuota::Refusal why = quota_.reserve(address, now(), rooms_->rooms());
+        const RoomQuota::Refusal why = quota_.reserve(
+            address, now(), rooms_->rooms(), [this](RoomId r) { return rooms_->holds(r); });
         if (why == RoomQuota::Refusal::none) {
             return true;
         }

@@ -61,8 +61,9 @@ TEST(RoomQuota, RoomsPerAddressInAllAndTheirRateEachRefuseWithTheirReason) {
     RoomQuota quota({.max_rooms = 5, .per_address = 2, .per_minute = 3});
     std::set<RoomId> open;
     RoomId next = 1;
+    const auto held = [&](RoomId id) { return open.contains(id); };
     const auto create = [&](const std::string& address, Millis at) {
-        const R why = quota.reserve(address, at, open.size());
+        const R why = quota.reserve(address, at, open.size(), held);
         if (why == R::none) {
             open.insert(next);
             quota.settle(address, next++);
@@ -73,15 +74,14 @@ TEST(RoomQuota, RoomsPerAddressInAllAndTheirRateEachRefuseWithTheirReason) {
     EXPECT_EQ(create("a", Millis{0}), R::none);
     EXPECT_EQ(create("a", Millis{0}), R::address);
     // A pending create counts too: the rooms may answer later.
-    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size()), R::none);
-    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size()), R::none);
-    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size()), R::address);
+    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size(), held), R::none);
+    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size(), held), R::none);
+    EXPECT_EQ(quota.reserve("b", Millis{0}, open.size(), held), R::address);
     quota.settle("b", 0); // one made no room
     quota.settle("b", 0);
 
-    // Closed rooms count no more; the rate still holds.
+    // Closed rooms count no more (at once, before the next prune); the rate still holds.
     open.clear();
-    quota.prune([&](RoomId id) { return open.contains(id); }, Millis{0});
     EXPECT_EQ(create("a", Millis{0}), R::none);
     EXPECT_EQ(create("a", Millis{0}), R::rate) << "a fourth room within the minute";
     EXPECT_EQ(create("a", Millis{20'000}), R::none);
@@ -92,6 +92,9 @@ TEST(RoomQuota, RoomsPerAddressInAllAndTheirRateEachRefuseWithTheirReason) {
     }
     EXPECT_EQ(open.size(), 5U);
     EXPECT_EQ(create("g", Millis{20'000}), R::full);
+    open.clear();
+    quota.prune(held, Millis{200'000});
+    EXPECT_EQ(create("g", Millis{200'000}), R::none);
 }
 
 TEST(CountedLog, TheFirstRefusalAtOnceTheRestAsOneLineAMinute) {
