@@ -194,7 +194,8 @@ TEST_F(RoomTest, RefusedMovesChangeNothingAndTheSenderGetsWhyAndTheFullState) {
         out.clear();
         send(1, across);
         ASSERT_NE(last<online::Refused>(1, out), nullptr);
-        EXPECT_EQ(last<online::Refused>(1, out)->why, Refusal::line);
+        EXPECT_EQ(last<online::Refused>(1, out)->why, Refusal::line)
+            << "player 1 steering a column on their own turn, refused for another reason";
         EXPECT_EQ(room.number(), 0);
     }
     send(1, Move::take); // the pointer's cell is empty after it
