@@ -81,9 +81,6 @@ public:
     bool open_connection(const std::string& address, const std::string& peer) {
         int& n = per_address_[address];
         if (options_.max_per_address > 0 && n >= options_.max_per_address) {
-            if (n == 0) {
-                per_address_.erase(address);
-            }
             crowded_.refused(now(), "refused " + peer + ": too many connections from " + address);
             return false;
         }
