@@ -108,6 +108,40 @@ TEST(OnlineServerUnderAttack, ConnectionsPastTheCapAreRefusedWhileSeatedPlayersP
     table.play_one(a, b);
 }
 
+// A cap set above the limit of open files (a mistake of the settings, warned of at start):
+// once the files run out, accepts fail; the server logs it and waits before the next, the
+// connections waiting meanwhile are taken once players leave.
+TEST(OnlineServerUnderAttack, AcceptsThatFailForWantOfFilesAreLoggedAndTakenUpAgain) {
+    ServerProcess server({"--max-connections", "1000", "--max-per-address", "0"},
+                         {"/usr/bin/prlimit", "--nofile=16:16", "--"});
+    EXPECT_NE(server.log().find("max-connections 1000 is not below the limit of open files (16)"),
+              std::string::npos)
+        << server.log();
+    std::vector<std::unique_ptr<ScriptedPlayer>> players;
+    for (int i = 0; i < 12; ++i) {
+        players.push_back(std::make_unique<ScriptedPlayer>(server.port()));
+        players.back()->connection->send(Hello{});
+    }
+    const auto answered = [&](const ScriptedPlayer& p) { return !p.received.empty(); };
+    const std::string failed = "cannot accept a connection (";
+    ASSERT_TRUE(
+        pump_until(players, {}, [&] { return server.log().find(failed) != std::string::npos; }))
+        << "no accept failed with 12 connections and 16 files:\n"
+        << server.log();
+    // Each player let in leaves once answered; those waiting to be accepted get in as files
+    // come free, every one of them.
+    const std::size_t all = players.size();
+    std::size_t answered_in_all = 0;
+    ASSERT_TRUE(pump_until(players, {}, [&] {
+        answered_in_all += static_cast<std::size_t>(
+            std::erase_if(players, [&](const auto& p) { return answered(*p); }));
+        return players.empty() || std::any_of(players.begin(), players.end(), [](const auto& p) {
+                   return p->connection->link() == Link::closed;
+               });
+    }));
+    EXPECT_EQ(answered_in_all, all) << "connections were dropped, not taken up:\n" << server.log();
+}
+
 // The rooms one address may hold, the rooms of the whole server and the rate of creating
 // them: past each, a create is answered busy and the connection closes; one line in the log.
 TEST(OnlineServerUnderAttack, RoomsPastTheirLimitsAreRefusedAsBusy) {
@@ -125,7 +159,8 @@ TEST(OnlineServerUnderAttack, RoomsPastTheirLimitsAreRefusedAsBusy) {
          {"--max-rooms", "3", "--max-rooms-per-address", "0", "--rooms-per-minute", "0"},
          3,
          false},
-        {"the rate", {"--rooms-per-minute", "4", "--max-rooms-per-address", "0"}, 4, true},
+        // One room every 30 s after the first two: far more time than the case takes.
+        {"the rate", {"--rooms-per-minute", "2", "--max-rooms-per-address", "0"}, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,8 +214,8 @@ bool refused(const std::string& answer) {
 // way around the limit.
 TEST(OnlineServerUnderAttack, RequestsPastTheRateAreRefusedPerRealAddress) {
     {
-        ServerProcess direct({"--requests-per-minute", "3"});
-        for (int i = 0; i < 3; ++i) {
+        ServerProcess direct({"--requests-per-minute", "2"}); // then one every 30 s
+        for (int i = 0; i < 2; ++i) {
             const std::string answer = get(direct.port(), "198.51.100." + std::to_string(i + 1));
             EXPECT_NE(answer.find(" 404 "), std::string::npos) << i << ": " << answer;
         }
@@ -195,8 +230,8 @@ TEST(OnlineServerUnderAttack, RequestsPastTheRateAreRefusedPerRealAddress) {
         EXPECT_NE(direct.log().find("above requests-per-minute for 127.0.0.1"), std::string::npos)
             << direct.log();
     }
-    ServerProcess proxied({"--requests-per-minute", "3", "--trusted-proxy", "127.0.0.1"});
-    for (int i = 0; i < 3; ++i) {
+    ServerProcess proxied({"--requests-per-minute", "2", "--trusted-proxy", "127.0.0.1"});
+    for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(refused(get(proxied.port(), "198.51.100.1"))) << i;
     }
     EXPECT_TRUE(refused(get(proxied.port(), "198.51.100.1")));
