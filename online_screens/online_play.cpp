@@ -412,7 +412,8 @@ private:
             break;
         case Stage::names:
             if (!session_.set_name(field_.text())) {
-                name_hint_ = "A name has 1 to 32 characters, without control characters.";
+                name_hint_ = online::name_problem_text(
+                    online::name_problem(field_.text(), session_.player()));
             } else {
                 field_.set_focus(false);
             }

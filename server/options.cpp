@@ -23,9 +23,37 @@ std::optional<long> whole_number(std::string_view text, long low, long high) {
 
 } // namespace
 
+namespace {
+
+// The settings that take a whole number from 0, and where it goes.
+int* number_setting(ServerOptions& options, std::string_view name) {
+    if (name == "max-per-address") {
+        return &options.max_per_address;
+    }
+    if (name == "max-connections") {
+        return &options.max_connections;
+    }
+    if (name == "max-rooms") {
+        return &options.max_rooms;
+    }
+    if (name == "max-rooms-per-address") {
+        return &options.max_rooms_per_address;
+    }
+    if (name == "rooms-per-minute") {
+        return &options.rooms_per_minute;
+    }
+    if (name == "requests-per-minute") {
+        return &options.requests_per_minute;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool is_setting(std::string_view name) {
-    return name == "listen" || name == "site" || name == "max-per-address" || name == "redis" ||
-           name == "trusted-proxy";
+    ServerOptions any;
+    return name == "listen" || name == "site" || number_setting(any, name) != nullptr ||
+           name == "redis" || name == "trusted-proxy";
 }
 
 std::string set_option(ServerOptions& options, std::string_view name, const std::string& value) {
@@ -48,12 +76,12 @@ std::string set_option(ServerOptions& options, std::string_view name, const std:
             return "takes a folder";
         }
         options.site = value;
-    } else if (name == "max-per-address") {
+    } else if (int* number = number_setting(options, name)) {
         const auto n = whole_number(value, 0, 1'000'000);
         if (!n) {
             return "takes a whole number from 0";
         }
-        options.max_per_address = static_cast<int>(*n);
+        *number = static_cast<int>(*n);
     } else if (name == "redis") {
         if (!value.starts_with("redis://") || value.size() == std::string_view("redis://").size()) {
             return "takes a URL that begins with redis://, for example redis://127.0.0.1:6379";

@@ -4,12 +4,18 @@
 
 #include "online/protocol/codec.h"
 #include "server/client_address.h"
+#include "server/counted_log.h"
+#include "server/file_limit.h"
+#include "server/flood_window.h"
+#include "server/rate_limit.h"
+#include "server/room_quota.h"
 #include "server/rooms/memory_rooms.h"
 #include "server/secure_random.h"
 #include "server/static_files.h"
 #include "server/store/redis_url.h"
 #include "server/store/shared_rooms.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -37,6 +43,8 @@ using websocket::close_code;
 
 // Outgoing messages a slow reader may leave unsent before it is dropped.
 constexpr std::size_t kMaxQueued = 256;
+// After an accept failed (no file left, and the like): the wait before the next.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,8 +53,16 @@ class WsSession;
 // What every connection shares: the rooms, who sits where, the connections per address.
 class Hub final : public RoomsSink {
 public:
-    Hub(const ServerOptions& options, Log& log)
-        : options_(options), log_(log), deals_(bytes_), start_(Clock::now()) {}
+    Hub(const ServerOptions& options, Log& log, int max_connections)
+        : options_(options), log_(log), deals_(bytes_), start_(Clock::now()),
+          max_connections_(max_connections),
+          quota_({options.max_rooms, options.max_rooms_per_address, options.rooms_per_minute}),
+          requests_(options.requests_per_minute),
+          full_(log, "connections refused, the server holds max-connections"),
+          crowded_(log, "connections refused, their address holds max-per-address"),
+          accept_failed_(log, "accepts that failed"),
+          room_refused_(log, "rooms refused (max-rooms, max-rooms-per-address, rooms-per-minute)"),
+          request_refused_(log, "HTTP requests refused, above requests-per-minute") {}
 
     Millis now() const { return std::chrono::duration_cast<Millis>(Clock::now() - start_); }
     const ServerOptions& options() const { return options_; }
@@ -61,10 +77,11 @@ public:
     // Before the context goes: the rooms may hold connections to Redis on it.
     void drop_rooms() { rooms_.reset(); }
 
-    // Connections per address: false when the address has its cap already.
-    bool open_connection(const std::string& address) {
+    // Connections per address: false when the address has its cap already (logged).
+    bool open_connection(const std::string& address, const std::string& peer) {
         int& n = per_address_[address];
         if (options_.max_per_address > 0 && n >= options_.max_per_address) {
+            crowded_.refused(now(), "refused " + peer + ": too many connections from " + address);
             return false;
         }
         ++n;
@@ -86,7 +103,60 @@ public:
     void deliver(RoomId room, const Outbox& out, bool closed) override;
     void unavailable() override;
     void send_away(SeatRef seat, Away why) override;
-    void expire() { rooms_->tick(); }
+    // Open sockets in all (each connection, also a proxy's): false when the cap is reached
+    // (logged, counted).
+    bool open_socket(const std::string& peer) {
+        if (sockets_ >= max_connections_) {
+            full_.refused(now(), "refused " + peer + ": " + std::to_string(sockets_) +
+                                     " connections open, the cap (max-connections)");
+            return false;
+        }
+        ++sockets_;
+        return true;
+    }
+    void close_socket() { --sockets_; }
+    void accept_failed(const std::string& why) {
+        accept_failed_.refused(now(), "cannot accept a connection (" + why + "), again in " +
+                                          std::to_string(kAcceptPause.count()) + " ms");
+    }
+
+    // A room asked for by `address`: false, logged, when a limit refuses it; else it is
+    // settled with the room made (0: none).
+    bool reserve_room(const std::string& address, const std::string& peer) {
+        const RoomQuota::Refusal why = quota_.reserve(
+            address, now(), rooms_->rooms(), [this](RoomId r) { return rooms_->holds(r); });
+        if (why == RoomQuota::Refusal::none) {
+            return true;
+        }
+        const char* text = why == RoomQuota::Refusal::full ? "the server holds max-rooms"
+                           : why == RoomQuota::Refusal::address
+                               ? "its address holds max-rooms-per-address"
+                               : "above rooms-per-minute";
+        room_refused_.refused(now(), "refused a room to " + peer + ": " + text);
+        return false;
+    }
+    void settle_room(const std::string& address, RoomId room) { quota_.settle(address, room); }
+    // An HTTP request from `address`: false, logged, when above its rate.
+    bool take_request(const std::string& address, const std::string& peer) {
+        if (requests_.take(address, now())) {
+            return true;
+        }
+        request_refused_.refused(now(), "refused a request of " + peer +
+                                            ": above requests-per-minute for " + address);
+        return false;
+    }
+
+    // Once a second.
+    void expire() {
+        rooms_->tick();
+        const Millis at = now();
+        quota_.prune([this](RoomId room) { return rooms_->holds(room); }, at);
+        requests_.forget_full(at);
+        for (CountedLog* counted :
+             {&full_, &crowded_, &accept_failed_, &room_refused_, &request_refused_}) {
+            counted->tick(at);
+        }
+    }
     void shut_down();
     bool stopping() const { return stopping_; }
     std::size_t connections() const { return all_.size(); }
@@ -102,6 +172,31 @@ private:
     std::map<std::pair<RoomId, int>, std::weak_ptr<WsSession>> seats_;
     std::map<WsSession*, std::weak_ptr<WsSession>> all_;
     bool stopping_ = false;
+    int max_connections_;
+    int sockets_ = 0;
+    RoomQuota quota_;
+    RateLimit requests_;
+    CountedLog full_;
+    CountedLog crowded_;
+    CountedLog accept_failed_;
+    CountedLog room_refused_;
+    CountedLog request_refused_;
+};
+
+// Holds one of the open sockets counted against max-connections for as long as it lives.
+class SocketSlot {
+public:
+    explicit SocketSlot(Hub& hub) : hub_(&hub) {}
+    SocketSlot(SocketSlot&& other) noexcept : hub_(std::exchange(other.hub_, nullptr)) {}
+    SocketSlot& operator=(SocketSlot&&) = delete;
+    ~SocketSlot() {
+        if (hub_ != nullptr) {
+            hub_->close_socket();
+        }
+    }
+
+private:
+    Hub* hub_;
 };
 
 // Holds one of an address's connections for as long as it lives.
@@ -125,9 +220,10 @@ private:
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(Hub& hub, tcp::socket socket, AddressSlot slot, std::string peer)
-        : hub_(hub), ws_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)),
-          seat_timer_(ws_.get_executor()) {}
+    WsSession(Hub& hub, tcp::socket socket, SocketSlot socket_slot, AddressSlot slot,
+              std::string peer)
+        : hub_(hub), ws_(std::move(socket)), socket_slot_(std::move(socket_slot)),
+          slot_(std::move(slot)), peer_(std::move(peer)), seat_timer_(ws_.get_executor()) {}
     ~WsSession() { hub_.remove(this); }
 
     void run(http::request<http::empty_body> request) {
@@ -215,13 +311,9 @@ private:
     }
 
     void handle(const std::string& text) {
-        const Millis now = hub_.now();
-        if (now - window_start_ >= Millis{1000}) {
-            window_start_ = now;
-            window_count_ = 0;
-        }
-        if (++window_count_ > kFloodMessages) {
-            close(close_code::policy_error, "more than 50 messages a second");
+        if (!flood_.take(hub_.now())) {
+            close(close_code::policy_error,
+                  "more than " + std::to_string(kFloodMessages) + " messages in a second");
             return;
         }
         if (!ws_.got_text()) {
@@ -259,7 +351,9 @@ private:
         if (greeted_) {
             refuse(online::ErrorCode::order, close_code::protocol_error, "hello twice");
         } else if (m.version != online::kProtocolVersion) {
-            refuse(online::ErrorCode::version, close_code::protocol_error);
+            refuse(online::ErrorCode::version, close_code::protocol_error,
+                   "protocol version " + std::to_string(m.version) + ", this server speaks " +
+                       std::to_string(online::kProtocolVersion));
         } else {
             greeted_ = true;
             send(online::Hello{online::kProtocolVersion});
@@ -304,7 +398,18 @@ private:
         hub_.deliver(seat_.room, out, false);
     }
     void on(const online::Create&) {
-        take_seat([this](Rooms::Seated done) { hub_.rooms().create(std::move(done)); });
+        if (greeted_ && seat_.player == 0 && !seating_ &&
+            !hub_.reserve_room(slot_.address(), peer_)) {
+            refuse(online::ErrorCode::busy, close_code::normal);
+            return;
+        }
+        take_seat([this](Rooms::Seated done) {
+            hub_.rooms().create([&hub = hub_, address = slot_.address(),
+                                 done = std::move(done)](Seating seating, Outbox out) {
+                hub.settle_room(address, seating.ok() ? seating.seat.room : 0);
+                done(std::move(seating), std::move(out));
+            });
+        });
     }
     void on(const online::Join& m) {
         take_seat([this, &m](Rooms::Seated done) {
@@ -368,6 +473,7 @@ private:
 
     Hub& hub_;
     websocket::stream<beast::tcp_stream> ws_;
+    SocketSlot socket_slot_;
     AddressSlot slot_;
     std::string peer_;
     net::steady_timer seat_timer_;
@@ -378,8 +484,7 @@ private:
     bool closing_ = false;
     close_code close_code_ = close_code::normal;
     SeatRef seat_;
-    Millis window_start_{0};
-    int window_count_ = 0;
+    FloodWindow flood_{kFloodMessages};
 };
 
 void Hub::add(const std::shared_ptr<WsSession>& s) {
@@ -464,10 +569,11 @@ void Hub::shut_down() {
 // comes without its slot: each request takes the slot of the client it carries for.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Hub& hub, tcp::socket socket, std::optional<AddressSlot> slot, std::string peer,
-                std::string proxy = {})
-        : hub_(hub), stream_(std::move(socket)), slot_(std::move(slot)), peer_(std::move(peer)),
-          proxy_(std::move(proxy)), proxy_peer_(peer_) {}
+    HttpSession(Hub& hub, tcp::socket socket, SocketSlot socket_slot,
+                std::optional<AddressSlot> slot, std::string peer, std::string proxy = {})
+        : hub_(hub), stream_(std::move(socket)), socket_slot_(std::move(socket_slot)),
+          slot_(std::move(slot)), peer_(std::move(peer)), proxy_(std::move(proxy)),
+          proxy_peer_(peer_) {}
 
     void read() {
         parser_.emplace();
@@ -492,9 +598,19 @@ private:
         if (!proxy_.empty() && !take_client_slot()) {
             return;
         }
+        if (!hub_.take_request(slot_->address(), peer_)) {
+            http::response<http::string_body> response{http::status::too_many_requests,
+                                                       parser_->get().version()};
+            response.set(http::field::retry_after, "60");
+            response.set(http::field::content_type, "text/plain; charset=utf-8");
+            response.body() = "Too many requests from your address: try again in a minute.\n";
+            finish(std::move(response), false);
+            return;
+        }
         if (websocket::is_upgrade(parser_->get())) {
             stream_.expires_never();
-            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(*slot_), peer_)
+            std::make_shared<WsSession>(hub_, stream_.release_socket(), std::move(socket_slot_),
+                                        std::move(*slot_), peer_)
                 ->run(parser_->release());
             return;
         }
@@ -550,8 +666,7 @@ private:
         }
         slot_.reset();
         peer_ = client + " via " + proxy_peer_;
-        if (!hub_.open_connection(client)) {
-            hub_.log().warning() << "refused " << peer_ << ": too many connections from " << client;
+        if (!hub_.open_connection(client, peer_)) {
             plain(parser_->release(), http::status::service_unavailable,
                   "Too many connections from your address.\n", false);
             return false;
@@ -621,6 +736,7 @@ private:
 
     Hub& hub_;
     beast::tcp_stream stream_;
+    SocketSlot socket_slot_;
     std::optional<AddressSlot> slot_;
     std::string peer_;
     std::string proxy_;      // the trusted proxy's address, or empty
@@ -631,7 +747,8 @@ private:
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(Hub& hub, tcp::acceptor acceptor) : hub_(hub), acceptor_(std::move(acceptor)) {}
+    Listener(Hub& hub, tcp::acceptor acceptor)
+        : hub_(hub), acceptor_(std::move(acceptor)), pause_(acceptor_.get_executor()) {}
 
     void accept() {
         acceptor_.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket s) {
@@ -641,6 +758,7 @@ public:
     void stop() {
         beast::error_code ignored;
         acceptor_.close(ignored);
+        pause_.cancel();
     }
 
 private:
@@ -648,27 +766,38 @@ private:
         if (ec == net::error::operation_aborted || !acceptor_.is_open()) {
             return;
         }
-        if (!ec) {
-            beast::error_code e;
-            const auto remote = socket.remote_endpoint(e);
-            if (!e) {
-                const std::string address =
-                    ip_address(remote.address().to_string()).value_or(std::string());
-                const std::string peer = address + ":" + std::to_string(remote.port());
+        if (ec) {
+            // Out of files (or memory): the connection waits in the queue; trying again at
+            // once would only spin.
+            hub_.accept_failed(ec.message());
+            pause_.expires_after(kAcceptPause);
+            pause_.async_wait([self = shared_from_this()](beast::error_code e) {
+                if (!e) {
+                    self->accept();
+                }
+            });
+            return;
+        }
+        beast::error_code e;
+        const auto remote = socket.remote_endpoint(e);
+        if (!e) {
+            const std::string address =
+                ip_address(remote.address().to_string()).value_or(std::string());
+            const std::string peer = address + ":" + std::to_string(remote.port());
+            // Past a cap the socket closes at once, as it goes out of scope here.
+            if (hub_.open_socket(peer)) {
+                SocketSlot slot(hub_);
                 if (trusted_proxy(address, hub_.options().trusted_proxies)) {
                     socket.set_option(tcp::no_delay(true), e);
-                    std::make_shared<HttpSession>(hub_, std::move(socket), std::nullopt, peer,
-                                                  address)
+                    std::make_shared<HttpSession>(hub_, std::move(socket), std::move(slot),
+                                                  std::nullopt, peer, address)
                         ->read();
-                } else if (hub_.open_connection(address)) {
+                } else if (hub_.open_connection(address, peer)) {
                     // A move is a few dozen bytes: send it at once, not after the last ACK.
                     socket.set_option(tcp::no_delay(true), e);
-                    std::make_shared<HttpSession>(hub_, std::move(socket),
+                    std::make_shared<HttpSession>(hub_, std::move(socket), std::move(slot),
                                                   AddressSlot(hub_, address), peer)
                         ->read();
-                } else {
-                    hub_.log().warning()
-                        << "refused " << peer << ": too many connections from " << address;
                 }
             }
         }
@@ -677,13 +806,30 @@ private:
 
     Hub& hub_;
     tcp::acceptor acceptor_;
+    net::steady_timer pause_;
 };
 
 } // namespace
 
 int serve(const ServerOptions& options, std::ostream& out, Log& log) {
+    const FileLimit files = raise_file_limit();
+    if (!files.error.empty()) {
+        log.warning() << "the limit of open files could not be raised: " << files.error;
+    }
+    // Half the files: a connection sending a file of the site holds two.
+    const int max_connections = options.max_connections > 0 ? options.max_connections
+                                : files.soft > 0
+                                    ? static_cast<int>(std::min<long>(files.soft / 2, 1'000'000))
+                                    : 512;
+    log.info() << "open files: at most " << files.soft << " (hard limit " << files.hard
+               << "); connections: at most " << max_connections;
+    if (files.soft > 0 && max_connections >= files.soft) {
+        log.warning() << "max-connections " << max_connections
+                      << " is not below the limit of open files (" << files.soft
+                      << "): the server may run out of them";
+    }
     // The hub outlives the context: the context's destruction ends the last connections.
-    Hub hub(options, log);
+    Hub hub(options, log, max_connections);
     net::io_context ioc(1);
     beast::error_code ec;
     const auto address = net::ip::make_address(options.address, ec);

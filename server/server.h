@@ -6,7 +6,12 @@
 // Limits: a WebSocket message over kMaxMessageBytes (close 1009), not text (1003), not valid
 // UTF-8 (1007), malformed (1007), of an unknown kind or one only the server sends (1003), out
 // of order or of another protocol version (1002, after an error message), more than
-// kFloodMessages in a second (1008): the connection closes with that code and one log line.
+// kFloodMessages within any one second (1008): the connection closes with that code and one
+// log line. No more than kMaxMessageBytes of a message is read: a header announcing more
+// closes the connection there. Past the caps of the settings (options.h: connections per
+// address and in all, rooms, rates of rooms and HTTP requests) a connection closes at once,
+// a create is answered busy, a request 429; those refusals are logged once, then counted one
+// line a minute. The soft limit of open files is raised to the hard one at start.
 // HTTP requests and the WebSocket handshake must finish within kHandshakeTimeout; a line
 // silent for kIdleTimeout (the server pings it at half of that) is closed, and a connection
 // not seated in a room within kSeatTimeout too.

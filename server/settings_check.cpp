@@ -34,6 +34,12 @@ std::string describe_settings(const ServerOptions& options) {
                        std::to_string(options.port) + "\n";
     text += options.site ? "site = " + options.site->string() + "\n" : "# site: none, rooms only\n";
     text += "max-per-address = " + std::to_string(options.max_per_address) + "\n";
+    text += "max-connections = " + std::to_string(options.max_connections) +
+            (options.max_connections == 0 ? " # half the open-file limit at start\n" : "\n");
+    text += "max-rooms = " + std::to_string(options.max_rooms) + "\n";
+    text += "max-rooms-per-address = " + std::to_string(options.max_rooms_per_address) + "\n";
+    text += "rooms-per-minute = " + std::to_string(options.rooms_per_minute) + "\n";
+    text += "requests-per-minute = " + std::to_string(options.requests_per_minute) + "\n";
     text +=
         options.redis ? "redis = " + without_password(*options.redis) + "\n" : "# redis: none\n";
     std::string proxies;

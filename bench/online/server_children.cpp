@@ -76,7 +76,19 @@ Child start_server(const std::vector<std::string>& options, const std::string& l
     if (pipe(fds) != 0) {
         std::exit(1);
     }
-    std::vector<std::string> args{TESSARIN_SERVER_PROGRAM, "--listen", listen, "--max-per-address",
+    // Every player of a bench comes from 127.0.0.1: none of the limits per address.
+    std::vector<std::string> args{TESSARIN_SERVER_PROGRAM,
+                                  "--listen",
+                                  listen,
+                                  "--max-per-address",
+                                  "0",
+                                  "--max-rooms",
+                                  "0",
+                                  "--max-rooms-per-address",
+                                  "0",
+                                  "--rooms-per-minute",
+                                  "0",
+                                  "--requests-per-minute",
                                   "0"};
     args.insert(args.end(), options.begin(), options.end());
     Child s;

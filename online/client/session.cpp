@@ -219,7 +219,7 @@ std::string Session::code() const {
 }
 
 bool Session::set_name(const std::string& name) {
-    if (!valid_name(name)) {
+    if (name_problem(name, player()) != NameProblem::none) {
         return false;
     }
     chosen_name_ = name;

@@ -114,7 +114,7 @@ public:
     std::string code() const;
 
     // The player's name from the names screen: sent, and play begins; false (nothing sent)
-    // when it is not a valid name (names.h).
+    // when names.h refuses it as this seat's name (name_problem says why).
     bool set_name(const std::string& name);
 
     // The keys of one frame (levels, as the rules read them): arrows in either direction move

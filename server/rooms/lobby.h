@@ -53,6 +53,7 @@ public:
 
     Room* room(RoomId id);
     std::size_t rooms() const { return rooms_.size(); }
+    bool holds(RoomId id) const { return rooms_.contains(id); }
 
     // Forgets a room once closed (its tokens and code go with it).
     void forget_if_closed(RoomId id);

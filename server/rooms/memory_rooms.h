@@ -21,6 +21,7 @@ public:
     void tick() override;
     void shut_down() override;
     std::size_t rooms() const override { return lobby_.rooms(); }
+    bool holds(RoomId room) const override { return lobby_.holds(room); }
 
 private:
     void send(RoomId room, const Outbox& out);

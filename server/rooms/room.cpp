@@ -87,6 +87,18 @@ bool Room::reconnect(int player, Outbox& out) {
 }
 
 void Room::set_name(int player, const std::string& name, Outbox& out) {
+    if (phase() == RoomPhase::closed) {
+        return;
+    }
+    const Seat& s = seats_[index(player)];
+    if (s.named && name == s.name) {
+        return; // sent again after a resume
+    }
+    if (s.named || online::name_problem(name, player) != online::NameProblem::none) {
+        // Refused: the sender's client, which checks names the same way, shows them as they are.
+        out.push_back({player, online::Names{seats_[0].name, seats_[1].name}});
+        return;
+    }
     RoomEvent e = event_of(EventKind::name, player);
     e.name = name;
     commit(std::move(e), out);
@@ -278,6 +290,7 @@ void Room::change(const RoomEvent& e, const std::optional<online::MoveStep>& ste
         return;
     case EventKind::name:
         seat(e.player).name = e.name;
+        seat(e.player).named = true;
         tell_both(online::Names{seats_[0].name, seats_[1].name}, out);
         return;
     case EventKind::move:

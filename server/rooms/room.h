@@ -81,6 +81,8 @@ public:
     // noticed gone: they get the names and the full state, both the phase. False when the
     // seat is empty or the room is closed.
     bool reconnect(int player, Outbox& out);
+    // The seat's name, chosen once: a name online::name_problem refuses, or another one after
+    // it, is answered with the names as they are; the same one again changes nothing.
     void set_name(int player, const std::string& name, Outbox& out);
     void move(int player, const online::MoveRequest& request, Millis now, Outbox& out);
     void sync(int player, Outbox& out);
@@ -120,6 +122,7 @@ private:
         Millis away_since{0};
         std::int64_t line = 0;
         std::string name;
+        bool named = false; // the player chose their name (once per room)
         StepPace pace;
     };
     static std::size_t index(int player) { return player == 2 ? 1 : 0; }

@@ -55,6 +55,8 @@ public:
     // The server stops: every room here ends or is handed on.
     virtual void shut_down() = 0;
     virtual std::size_t rooms() const = 0;
+    // Whether the room is open here (with --redis: one of its seats is at this instance).
+    virtual bool holds(RoomId room) const = 0;
 };
 
 } // namespace tessarin::server

@@ -839,5 +839,8 @@ void SharedRooms::shut_down() {
 std::size_t SharedRooms::rooms() const {
     return state_->rooms.size();
 }
+bool SharedRooms::holds(RoomId room) const {
+    return state_->rooms.contains(room);
+}
 
 } // namespace tessarin::server::store

@@ -63,6 +63,7 @@ public:
     // at another instance.
     void shut_down() override;
     std::size_t rooms() const override;
+    bool holds(RoomId room) const override;
 
 private:
     struct State;

@@ -182,6 +182,8 @@ TEST_F(ServerPackage, UnitStartsTheProgramWithItsSettingsUnderHardening) {
         {"PrivateDevices", "yes"},
         {"Restart", "on-failure"},
         {"KillSignal", "SIGTERM"},
+        // Room for connections: systemd's default of 1024 files would hold the server to 512.
+        {"LimitNOFILE", "65536"},
     };
     for (const auto& [name, value] : required) {
         const auto it = service.find(name);
@@ -291,6 +293,11 @@ TEST_F(ServerPackage, ShippedSettingsPassTheCheck) {
     EXPECT_EQ(out, "listen = 127.0.0.1:8625\n"
                    "# site: none, rooms only\n"
                    "max-per-address = 32\n"
+                   "max-connections = 0 # half the open-file limit at start\n"
+                   "max-rooms = 1000\n"
+                   "max-rooms-per-address = 8\n"
+                   "rooms-per-minute = 10\n"
+                   "requests-per-minute = 600\n"
                    "# redis: none\n"
                    "# trusted-proxy: none\n");
 }
@@ -387,9 +394,14 @@ TEST_F(ServerPackage, ServesWithTheShippedSettingsAndEndsOnSigterm) {
     const auto status = server.wait_for_exit(10000ms);
     ASSERT_TRUE(status.has_value()) << "the server did not end after SIGTERM";
     EXPECT_EQ(*status, 0) << read_file(errors);
-    EXPECT_EQ(read_file(errors), "<6>tessarin-server: no --site given, serving rooms only\n"
-                                 "<6>tessarin-server: stopping, closing every room\n"
-                                 "<6>tessarin-server: stopped\n");
+    // The limits first (they are the machine's), then what happened.
+    const std::string log = read_file(errors);
+    const std::size_t first = log.find('\n');
+    EXPECT_EQ(log.rfind("<6>tessarin-server: open files: at most ", 0), 0u) << log;
+    EXPECT_NE(log.substr(0, first).find("; connections: at most "), std::string::npos) << log;
+    EXPECT_EQ(log.substr(first + 1), "<6>tessarin-server: no --site given, serving rooms only\n"
+                                     "<6>tessarin-server: stopping, closing every room\n"
+                                     "<6>tessarin-server: stopped\n");
 }
 
 } // namespace

@@ -23,6 +23,17 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
     EXPECT_EQ(all.options.site, std::filesystem::path("/srv/site"));
     EXPECT_EQ(all.options.max_per_address, 0);
 
+    // The limits: whole numbers from 0 (0: none), as in a settings file.
+    const ParsedOptions limits =
+        parse_options({"--max-connections", "700", "--max-rooms", "0", "--max-rooms-per-address",
+                       "3", "--rooms-per-minute", "4", "--requests-per-minute", "120"});
+    ASSERT_TRUE(limits.error.empty()) << limits.error;
+    EXPECT_EQ(limits.options.max_connections, 700);
+    EXPECT_EQ(limits.options.max_rooms, 0);
+    EXPECT_EQ(limits.options.max_rooms_per_address, 3);
+    EXPECT_EQ(limits.options.rooms_per_minute, 4);
+    EXPECT_EQ(limits.options.requests_per_minute, 120);
+
     EXPECT_TRUE(all.options.trusted_proxies.empty());
 
     // Trusted proxies: repeated, or a comma list, each in one spelling.
@@ -47,6 +58,9 @@ TEST(ServerOptions, CommandLinesAndTheirMistakes) {
              {"--listen", ":8625"},
              {"--listen"},
              {"--max-per-address", "many"},
+             {"--max-connections", "-1"},
+             {"--max-rooms", "1.5"},
+             {"--rooms-per-minute", ""},
              {"--redis", "http://127.0.0.1:6379"},
              {"--redis", "redis://"},
              {"--config"},

@@ -175,6 +175,57 @@ TEST(ProtocolNames, ValidNamesAreWellFormedShortAndWithoutControls) {
     EXPECT_EQ(default_name(2), "Spieler 2");
 }
 
+// A seat's name: any script is taken; what reorders the text, shows nothing or reads as the
+// other seat's default is refused, each with its own reason.
+TEST(ProtocolNames, ASeatsNameThatImpersonatesOrVanishesIsRefusedWithItsReason) {
+    using P = NameProblem;
+    const struct {
+        std::string name;
+        int player;
+        P problem;
+    } cases[] = {
+        {"Anna", 1, P::none},
+        {"مريم", 1, P::none},
+        {"דוד", 2, P::none},
+        {"王小明", 1, P::none},
+        {"Zoë 🙂", 2, P::none},
+        {"👩\u200D👩\u200D👧", 1, P::none}, // joined emoji: the joiners beside what shows
+        {"Spieler 1", 1, P::none},       // the own default
+        {"Spieler 1", 0, P::none},
+        {"Spieler 2", 0, P::none}, // no seat: no default to compare with
+        {"", 1, P::length},
+        {std::string(kMaxNameCharacters + 1, 'x'), 1, P::length},
+        {"a\tb", 1, P::control},
+        {"\u202EnnA", 1, P::direction}, // right-to-left override
+        {"Anna\u202A", 2, P::direction},
+        {"\u202Bx\u202C", 2, P::direction},
+        {"x\u202D", 2, P::direction},
+        {"\u2066Bo\u2069", 1, P::direction}, // isolates
+        {"\u2067Bo", 1, P::direction},
+        {"\u2068Bo", 1, P::direction},
+        {"Bo\u200E", 1, P::direction}, // LRM, RLM, ALM
+        {"Bo\u200F", 1, P::direction},
+        {"مريم\u061C", 1, P::direction},
+        {" ", 1, P::invisible},
+        {"   \u3000\u00A0", 1, P::invisible},
+        {"\u200B\u200C\u200D", 1, P::invisible},
+        {"\u2060\uFEFF\u00AD", 2, P::invisible},
+        {"\u3164\u115F", 2, P::invisible}, // Hangul fillers
+        {"\uFE0F", 2, P::invisible},
+        {"Spieler 2", 1, P::other_default},
+        {"Spieler 1", 2, P::other_default},
+        {"spieler  2", 1, P::other_default},
+        {" SPIELER 2 ", 1, P::other_default},
+        {"Spieler\u200B2", 1, P::other_default},
+        {"Spieler 22", 1, P::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " as player " + std::to_string(c.player));
+        EXPECT_EQ(name_problem(c.name, c.player), c.problem);
+        EXPECT_EQ(name_problem_text(c.problem).empty(), c.problem == P::none);
+    }
+}
+
 class ProtocolGameText : public ::testing::Test {
 protected:
     void SetUp() override { rules::erster_deal(state, zufall); }

@@ -112,7 +112,8 @@ TEST_F(RoomAuthorityTest, ARequestIsDecidedAgainAfterOtherEventsWereRead) {
     ASSERT_TRUE(d.has_value());
     authority.not_written();
 
-    RoomEvent other = d->events[0];
+    RoomEvent other = d->events[0]; // the other seat's name, chosen at another holder
+    other.player = 1;
     other.name = "Bea";
     ASSERT_EQ(room.apply(other, out), Applied::applied);
     const auto again = authority.next();
@@ -121,6 +122,7 @@ TEST_F(RoomAuthorityTest, ARequestIsDecidedAgainAfterOtherEventsWereRead) {
     EXPECT_EQ(again->events[0].number, other.number + 1);
     authority.written(out);
     EXPECT_EQ(room.name(2), "Zoë");
+    EXPECT_EQ(room.name(1), "Bea");
 }
 
 TEST_F(RoomAuthorityTest, JoinsAndResumesSayWhetherTheyTookTheirSeat) {

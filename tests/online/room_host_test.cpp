@@ -258,6 +258,40 @@ TEST_F(RoomHostTest, AHolderThatLostItsLeaseUnawaresForwardsItsPlayersRequests) 
         << wiring_a->error << wiring_b->error;
 }
 
+// A request whose forward to the holder could not be written (Redis refused the XADD) is not
+// dropped: the next tick forwards it again, and the holder carries it out.
+TEST_F(RoomHostTest, ARequestWhoseForwardFailedIsForwardedAgainAtTheNextTick) {
+    const auto wiring_b = wire(host_b, "instance-b", *b_commands);
+    ASSERT_TRUE(open_at_a());
+    wiring_b->follower->follow(kRoom, 0);
+    const std::string asks = "tessarin:room:" + kRoom + ":asks";
+    const auto waiting = [&] { return loop.call(*b_commands, {"XLEN", asks}).reply.integer; };
+
+    // A string in the asks' place: B's XADD is refused (WRONGTYPE).
+    ASSERT_TRUE(loop.call(*b_commands, {"SET", asks, "in the way"}).ok());
+    bool done = false;
+    RoomAnswer answer;
+    host_b.request(ask("instance-b", 1, 2, online::Join{"TOKENfirst0000000000aa", {}}),
+                   [&](const RoomAnswer& r) {
+                       answer = r;
+                       done = true;
+                   });
+    // One connection answers in order: after this, B has had the XADD's refusal.
+    ASSERT_TRUE(loop.call(*b_commands, {"PING"}).ok());
+    ASSERT_TRUE(loop.call(*b_commands, {"DEL", asks}).ok());
+    ASSERT_EQ(waiting(), 0) << "the refused XADD wrote a request after all";
+    ASSERT_FALSE(done);
+
+    host_b.tick();
+    ASSERT_TRUE(loop.run_until([&] { return waiting() > 0; }, "the request forwarded again"));
+    host_a->poll_asks();
+    ASSERT_TRUE(loop.run_until([&] { return done; }, "the join carried out at A"));
+    EXPECT_TRUE(answer.messages.empty()) << "the join was refused";
+    EXPECT_EQ(host_a->room().phase(), RoomPhase::playing);
+    EXPECT_EQ(host_b.room().phase(), RoomPhase::playing);
+    EXPECT_TRUE(wiring_b->error.empty()) << wiring_b->error;
+}
+
 // A seat away for the whole resume window closes the room, decided by the holder on its
 // tick and seen at the other instance; before the window is over, nothing changes.
 TEST_F(RoomHostTest, TheHolderClosesARoomWhoseAwaySeatDidNotComeBack) {

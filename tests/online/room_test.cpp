@@ -92,8 +92,6 @@ TEST_F(RoomTest, PhasesFromWaitingThroughAwayToClosedAndWhoIsTold) {
 
     o.clear();
     fresh.set_name(2, "Zoë", o);
-    fresh.set_name(1, "bad\nname", o); // never reaches the other screen
-    EXPECT_EQ(fresh.name(1), "Spieler 1");
     EXPECT_EQ(to(1, o), to(2, o));
     EXPECT_EQ(to(1, o), (std::vector<online::Message>{online::Names{"Spieler 1", "Zoë"}}));
 
@@ -117,6 +115,57 @@ TEST_F(RoomTest, AwaySeatClosesTheRoomExactlyWhenTheResumeWindowEnds) {
                               RoomPhase::closed, 0, online::CloseReason::timeout}}));
 }
 
+// A seat's name is chosen once; a name that impersonates or shows nothing is refused, and its
+// sender alone is answered with the names as they are.
+TEST_F(RoomTest, ANameIsChosenOnceAndOneThatImpersonatesOrVanishesNeverReachesTheOther) {
+    const online::Names defaults{"Spieler 1", "Spieler 2"};
+    for (const std::string bad :
+         {"bad\nname", "\u202Eanna", "\u2067x\u2069", "\u200B\u200B", "   ", "Spieler 2", ""}) {
+        SCOPED_TRACE(bad);
+        out.clear();
+        room.set_name(1, bad, out);
+        EXPECT_EQ(room.name(1), "Spieler 1");
+        EXPECT_EQ(to(1, out), (std::vector<online::Message>{defaults}));
+        EXPECT_TRUE(to(2, out).empty()) << "the refused name reached the other screen";
+    }
+    const std::int64_t events = room.events();
+    out.clear();
+    room.set_name(1, "مريم", out);
+    EXPECT_EQ(room.events(), events + 1);
+    const online::Names chosen{"مريم", "Spieler 2"};
+    EXPECT_EQ(to(2, out), (std::vector<online::Message>{chosen}));
+
+    // The same name again (a client resuming sends it once more) changes nothing; another is
+    // refused: no renaming in the middle of the game, not even after a lost line.
+    out.clear();
+    room.set_name(1, "مريم", out);
+    EXPECT_TRUE(out.empty());
+    room.connection_lost(1, now, out);
+    ASSERT_TRUE(room.reconnect(1, out));
+    out.clear();
+    room.set_name(1, "Anna", out);
+    EXPECT_EQ(room.name(1), "مريم");
+    EXPECT_EQ(to(1, out), (std::vector<online::Message>{chosen}));
+    EXPECT_TRUE(to(2, out).empty());
+    EXPECT_EQ(room.events(), events + 3) << "a refused name made an event";
+}
+
+// The close timer starts again at each loss: a seat lost, back and lost again has the whole
+// window from its last loss.
+TEST_F(RoomTest, TheResumeWindowCountsFromTheLastLoss) {
+    room.connection_lost(2, now, out);
+    ASSERT_TRUE(room.reconnect(2, out));
+    const Millis again = now + kResumeWindow / 2;
+    room.connection_lost(2, again, out);
+    out.clear();
+    room.expire(now + kResumeWindow, out);
+    EXPECT_EQ(room.phase(), RoomPhase::away) << "closed a window after the first loss";
+    room.expire(again + kResumeWindow - Millis{1}, out);
+    EXPECT_EQ(room.phase(), RoomPhase::away);
+    room.expire(again + kResumeWindow, out);
+    EXPECT_EQ(room.phase(), RoomPhase::closed);
+}
+
 TEST_F(RoomTest, ALostLineEndsItsSeatOnlyWhileTheSeatIsStillOnIt) {
     const std::int64_t first = room.line(1);
     ASSERT_NE(first, 0);
@@ -138,8 +187,17 @@ TEST_F(RoomTest, ALostLineEndsItsSeatOnlyWhileTheSeatIsStillOnIt) {
 }
 
 TEST_F(RoomTest, RefusedMovesChangeNothingAndTheSenderGetsWhyAndTheFullState) {
-    // Player 1 opens the first game.
+    // Player 1 opens the first game; steering player 2's line on the own turn is refused as
+    // across the line, before the rules are asked.
     ASSERT_EQ(room.state().am_zug, 1);
+    for (const Move across : {Move::up, Move::down}) {
+        out.clear();
+        send(1, across);
+        ASSERT_NE(last<online::Refused>(1, out), nullptr);
+        EXPECT_EQ(last<online::Refused>(1, out)->why, Refusal::line)
+            << "player 1 steering a column on their own turn, refused for another reason";
+        EXPECT_EQ(room.number(), 0);
+    }
     send(1, Move::take); // the pointer's cell is empty after it
     ASSERT_EQ(room.number(), 1);
     const struct {

@@ -233,6 +233,7 @@ TEST_F(OnlineServer, BadInputClosesWithTheFittingCodeAndOneLogLineOtherRoomsPlay
     EXPECT_EQ(old.game.error()->why, ErrorCode::version);
     EXPECT_EQ(old.game.error()->version, kProtocolVersion);
     EXPECT_EQ(old.connection->close_code(), 1002);
+    ++logged;
 
     // One log line for each, and the room beside them never noticed.
     const std::string log = server.log();
@@ -242,6 +243,10 @@ TEST_F(OnlineServer, BadInputClosesWithTheFittingCodeAndOneLogLineOtherRoomsPlay
         ++lines;
     }
     EXPECT_EQ(lines, logged) << log;
+    EXPECT_NE(log.find("): protocol version " + std::to_string(kProtocolVersion + 1) +
+                       ", this server speaks " + std::to_string(kProtocolVersion)),
+              std::string::npos)
+        << log;
     EXPECT_EQ(a.game.room().phase, RoomPhase::playing);
     play_one(a, b);
     play_one(a, b);

@@ -115,6 +115,9 @@ TEST_F(SessionTest, TheInviterWaitsThenNamesThenPlays) {
     EXPECT_FALSE(s.set_name(""));
     EXPECT_FALSE(s.set_name(std::string(33, 'x')));
     EXPECT_FALSE(s.set_name("tab\there"));
+    EXPECT_FALSE(s.set_name("\u202Eevil"));
+    EXPECT_FALSE(s.set_name("\u200B"));
+    EXPECT_FALSE(s.set_name("Spieler 2")) << "the friend's default name";
     EXPECT_EQ(s.stage(), Stage::names);
     EXPECT_TRUE(sent_of<SetName>(line()).empty()) << "an invalid name went to the server";
 

@@ -54,20 +54,36 @@ TEST(SettingsCheck, FindsWhatWouldFailAtStart) {
 
 TEST(SettingsCheck, ShowsTheSettingsAsAFileWouldGiveThem) {
     ServerOptions options;
-    EXPECT_EQ(describe_settings(options), "listen = 127.0.0.1:8625\n"
-                                          "# site: none, rooms only\n"
-                                          "max-per-address = 32\n"
-                                          "# redis: none\n"
-                                          "# trusted-proxy: none\n");
+    EXPECT_EQ(describe_settings(options),
+              "listen = 127.0.0.1:8625\n"
+              "# site: none, rooms only\n"
+              "max-per-address = 32\n"
+              "max-connections = 0 # half the open-file limit at start\n"
+              "max-rooms = 1000\n"
+              "max-rooms-per-address = 8\n"
+              "rooms-per-minute = 10\n"
+              "requests-per-minute = 600\n"
+              "# redis: none\n"
+              "# trusted-proxy: none\n");
     options.address = "::";
     options.port = 9000;
     options.site = "/srv/tessarin site";
     options.max_per_address = 0;
+    options.max_connections = 700;
+    options.max_rooms = 0;
+    options.max_rooms_per_address = 3;
+    options.rooms_per_minute = 0;
+    options.requests_per_minute = 120;
     options.redis = "redis://tessarin:s3cret@198.51.100.5:6379/1";
     options.trusted_proxies = {"127.0.0.1", "::1"};
     EXPECT_EQ(describe_settings(options), "listen = [::]:9000\n"
                                           "site = /srv/tessarin site\n"
                                           "max-per-address = 0\n"
+                                          "max-connections = 700\n"
+                                          "max-rooms = 0\n"
+                                          "max-rooms-per-address = 3\n"
+                                          "rooms-per-minute = 0\n"
+                                          "requests-per-minute = 120\n"
                                           "redis = redis://tessarin:***@198.51.100.5:6379/1\n"
                                           "trusted-proxy = 127.0.0.1,::1\n");
 }

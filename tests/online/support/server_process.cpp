@@ -61,7 +61,8 @@ int wait_for(int pid, int seconds) {
 
 } // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> extra_arguments) {
+ServerProcess::ServerProcess(std::vector<std::string> extra_arguments,
+                             std::vector<std::string> launcher) {
     log_ = std::filesystem::temp_directory_path() /
            ("tessarin-server-" + std::to_string(getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".log");
@@ -70,7 +71,8 @@ ServerProcess::ServerProcess(std::vector<std::string> extra_arguments) {
     if (log_fd < 0 || pipe(pipe_fds) != 0) {
         throw std::runtime_error("cannot make the server's log or pipe");
     }
-    std::vector<std::string> arguments{TESSARIN_SERVER_PROGRAM, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> arguments = std::move(launcher);
+    arguments.insert(arguments.end(), {TESSARIN_SERVER_PROGRAM, "--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     pid_ = spawn(arguments, pipe_fds[1], log_fd);
     close(pipe_fds[1]);

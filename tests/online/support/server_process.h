@@ -12,7 +12,10 @@ namespace tessarin::online::testing {
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extra_arguments = {});
+    // `launcher`: a program (and its arguments) that starts the server, such as
+    // {"prlimit", "--nofile=24:48", "--"}.
+    explicit ServerProcess(std::vector<std::string> extra_arguments = {},
+                           std::vector<std::string> launcher = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

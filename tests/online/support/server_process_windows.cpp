@@ -10,8 +10,9 @@
 
 namespace tessarin::online::testing {
 
-ServerProcess::ServerProcess(std::vector<std::string> extra_arguments) {
-    if (!extra_arguments.empty()) {
+ServerProcess::ServerProcess(std::vector<std::string> extra_arguments,
+                             std::vector<std::string> launcher) {
+    if (!extra_arguments.empty() || !launcher.empty()) {
         throw std::runtime_error("a server with arguments of its own is not started here");
     }
     const char* port = std::getenv("TESSARIN_SERVER_PORT");
