@@ -40,6 +40,18 @@ void TForm1::FormCreate() {
         }
     }
     DXSpriteEngine1.emplace(DXImageList1, werte, state_.spalte, state_.zeile);
+    DXSpriteEngine1->set_look(look_);
+}
+
+void TForm1::set_look(const Look& look) {
+    if (look == look_) {
+        return;
+    }
+    if (DXSpriteEngine1) {
+        DXSpriteEngine1->set_look(look);
+    }
+    look_ = look;
+    frame_changed_ = true;
 }
 
 void TForm1::spieler_setzen(int anzahl, const std::string& name1, const std::string& name2) {

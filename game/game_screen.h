@@ -68,6 +68,9 @@ public:
     // From now on the board shows what `source` says, and the keys go to it (null: the rules
     // and the keys again). The source must outlive the form or be taken away first.
     void set_board_source(BoardSource* source);
+    // The player's look of the board (clear stones, still pointer), from now on; before
+    // FormCreate it is kept for the first deal. Nothing the rules or the computer see changes.
+    void set_look(const Look& look);
 
     // The application's idle tick. While the window has never been shown the ticks change
     // nothing but the cool-down and the animation positions, so the application may tick
@@ -127,6 +130,7 @@ private:
     platform::InputReader DXInput1;
 
     BoardSource* source_ = nullptr;
+    Look look_;
     bool frame_changed_ = true; // the frame differs from the last one presented
     int zeiger_frame_ = -1;     // the pointer's frame in the last frame presented
 };
