@@ -127,6 +127,7 @@ int play(const app::CommandLine& line) {
     game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
                              line.opponent);
     form1 = &game_screen;
+    game_screen.set_look({.clear_stones = line.clear_stones, .still_pointer = line.still_pointer});
     game_screen.FormCreate();
     place_windows(line, form2.window(), game_screen.window());
 
