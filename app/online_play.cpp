@@ -191,6 +191,24 @@ public:
 
     void closing() override { session_.leave(); }
 
+    // The screen's words over the board, for the page's live region; while the board shows
+    // alone, only what is amiss with the line or the friend.
+    std::string notice() const override {
+        if (session_.stage() == Stage::playing) {
+            if (session_.reconnecting()) {
+                return "The line to the game server is lost; trying again.";
+            }
+            return session_.friend_away() ? "Your friend is away." : "";
+        }
+        std::string words;
+        for (const Label* label : {&title_, &line1_, &line2_, &line3_, &line4_}) {
+            if (!label->text().empty()) {
+                words += (words.empty() ? "" : " ") + label->text();
+            }
+        }
+        return words;
+    }
+
     // OnlinePlay
     void finish() override {
         session_.leave();
