@@ -5,6 +5,7 @@
 #include "app/data_files.h"
 #include "app/online_page.h"
 #include "app/online_play.h"
+#include "app/page_access.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
 #include "platform/controls/message_box.h"
@@ -137,7 +138,12 @@ int play(const app::CommandLine& line) {
     });
     application.set_tick(
         [&](const platform::TickInfo& info) {
+            // The page's switches, where there is a page, before the frame is drawn.
+            if (const auto look = app::page_look()) {
+                game_screen.set_look(*look);
+            }
             game_screen.timer(info);
+            app::tell_page(game_screen);
             form2.idle();
         },
         kMenuTickInterval);

@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""The page for every player: the settings panel's switches (clear stones, still pointer) reach
+the canvas and are remembered; the system's "reduce motion" stills the pointer unless the player
+set it; the live region says in words what each step and take did, and the read-out keys give
+the line, the scores and the series as the game holds them; the page passes the axe-core audit
+with the settings panel open."""
+
+import json
+import os
+import sys
+import time
+
+import runner
+from devtools import wait_until
+from game_page import require
+from play import Play
+
+SPOKEN = 'document.getElementById("spoken").textContent.replace(/\\u00a0+$/, "")'
+
+
+def value_words(value):
+    if value == 0:
+        return "empty"
+    return ("minus %d" if value < 0 else "plus %d") % abs(value)
+
+
+def score_words(points):
+    return "0" if points == 0 else value_words(points)
+
+
+def cell_words(cell):
+    return "row %d, column %d" % (cell[1], cell[0])
+
+
+def activate(tab, key):
+    """Enter or Space as a keyboard types them on the focused control (with their character,
+    which is what presses a button or turns a switch)."""
+    name, text, vk = {"Enter": ("Enter", "\r", 13), "Space": (" ", " ", 32)}[key]
+    tab.call("Input.dispatchKeyEvent", {"type": "keyDown", "key": name, "code": key,
+                                        "windowsVirtualKeyCode": vk, "text": text})
+    tab.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "code": key,
+                                        "windowsVirtualKeyCode": vk})
+
+
+def switch(ctx, name, on):
+    """Opens the settings panel from the keyboard, sets the switch with Space, closes it."""
+    tab = ctx.tab
+    if tab.evaluate('document.getElementById("settings-panel").hidden'):
+        tab.evaluate('document.getElementById("access-open").focus()')
+        activate(tab, "Enter")
+        require(wait_until(lambda: tab.evaluate(
+            'document.activeElement.id === "clear-stones"')),
+            "the opened panel does not hold the focus on its first switch")
+    tab.evaluate('document.getElementById("%s").focus()' % name)
+    if tab.evaluate('document.getElementById("%s").checked' % name) != on:
+        activate(tab, "Space")
+    require(tab.evaluate('document.getElementById("%s").checked' % name) == on,
+            "Space did not set %s %s" % (name, "on" if on else "off"))
+    tab.press("Escape")
+    require(tab.evaluate('document.getElementById("settings-panel").hidden'),
+            "Escape did not close the panel")
+    require(tab.evaluate('document.activeElement.id') == "access-open",
+            "the closed panel does not give the focus back to its button")
+
+
+def ring_rows(ctx, game, board):
+    """The pointer ring's left edge, row by row, as the canvas shows it now."""
+    c, r = board.pointer
+    points = [(c * 60 + 1, r * 60 + y) for y in range(0, 60, 3)]
+    return tuple(ctx.page.pixels(game, points))
+
+
+def rings_seen(ctx, game, board, looks=60):
+    """The different rings over more than a second and a half: the pulse runs through its four
+    frames in under half a second."""
+    seen = set()
+    for _ in range(looks):
+        seen.add(ring_rows(ctx, game, board))
+        time.sleep(0.025)
+    return seen
+
+
+def pulses(ctx, game, board):
+    """Whether the ring changes, however slowly the machine runs."""
+    first = ring_rows(ctx, game, board)
+    return bool(wait_until(lambda: ring_rows(ctx, game, board) != first, deadline=20))
+
+
+def settings_reach_canvas(ctx):
+    """Clear stones on: every stone of the board is of the clear set; still pointer on: the
+    same ring in every frame, and pulsing again once it is off. A reload keeps both."""
+    play = Play(ctx)
+    game, board = play.start(play.choose(2))
+    require(not board.clear, "the original look is not the default: %s" % sorted(board.clear))
+    require(pulses(ctx, game, board), "the default pointer does not pulse")
+
+    switch(ctx, "clear-stones", True)
+    board = wait_until(lambda: (lambda b: b if len(b.clear) == 63 else None)(play.board(game)))
+    require(board, "the board does not show the clear stones:\n%r" % play.board(game))
+    ctx.save(ctx.page.frame(game), "clear-stones")
+    switch(ctx, "still-pointer", True)
+    time.sleep(0.1)  # a tick to take the switch
+    rings = rings_seen(ctx, game, board)
+    require(len(rings) == 1, "the still pointer showed %d rings" % len(rings))
+    switch(ctx, "still-pointer", False)
+    require(pulses(ctx, game, board), "the pointer does not pulse again")
+    switch(ctx, "still-pointer", True)
+
+    ctx.tab.evaluate("location.reload()")
+    game, board = play.start(play.choose(2))
+    require(len(board.clear) == 63, "after a reload the board shows %d clear stones"
+            % len(board.clear))
+    require(ctx.tab.evaluate('document.getElementById("still-pointer").checked'),
+            "the still pointer was not remembered")
+    require(len(rings_seen(ctx, game, board)) == 1, "after a reload the pointer pulses")
+
+
+def reduced_motion_stills_pointer(ctx):
+    """The system's "reduce motion" (emulated) stills the pointer, and its switch shows it on,
+    until the player turns the switch off, which holds also after a reload."""
+    ctx.tab.call("Emulation.setEmulatedMedia",
+                 {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+    ctx.tab.evaluate("location.reload()")
+    play = Play(ctx)
+    game, board = play.start(play.choose(2))
+    require(ctx.tab.evaluate('document.getElementById("still-pointer").checked'),
+            "the still pointer's switch is off under reduce motion")
+    rings = rings_seen(ctx, game, board)
+    require(len(rings) == 1, "under reduce motion the pointer showed %d rings" % len(rings))
+
+    switch(ctx, "still-pointer", False)
+    require(pulses(ctx, game, board), "turned off by the player, the pointer stays still")
+    ctx.tab.evaluate("location.reload()")
+    game, board = play.start(play.choose(2))
+    require(not ctx.tab.evaluate('document.getElementById("still-pointer").checked'),
+            "after a reload reduce motion overrode the player's choice")
+    require(pulses(ctx, game, board), "after a reload the player's pulsing pointer is still")
+
+
+class Listener:
+    """What the live region says: its text now, and every text it took (for the record)."""
+
+    def __init__(self, ctx):
+        self.tab = ctx.tab
+        self.tab.evaluate("""(() => {
+            window.__spoken = [];
+            const region = document.getElementById("spoken");
+            new MutationObserver(() => __spoken.push(region.textContent))
+                .observe(region, {childList: true, characterData: true, subtree: true});
+        })()""")
+
+    def now(self):
+        return self.tab.evaluate(SPOKEN)
+
+    def all(self):
+        return self.tab.evaluate("window.__spoken")
+
+    def expect(self, want, what):
+        said = wait_until(lambda: self.now() == want and want, deadline=10)
+        require(said, "after %s the live region says\n  %r\nnot\n  %r" % (what, self.now(), want))
+
+
+def screen_reader_words(ctx):
+    """Two players, Anna and Bo, step and take in turn; after each the live region names the
+    pointer's cell and stone as the board shows it, and after each take the taker, the stone,
+    both scores and whose move it is. W, R, S and G on the game read out where the pointer
+    stands, the mover's line (every value as the board holds it), the scores and the series."""
+    play = Play(ctx)
+    menu = play.choose(2)
+    ctx.tab.type_text("Anna")
+    ctx.tab.press("Tab")
+    ctx.tab.type_text("Bo")
+    listen = Listener(ctx)
+    game, board = play.start(menu)
+    names = {1: "Anna", 2: "Bo"}
+    scores = {1: 0, 2: 0}
+
+    def where(mover, b):
+        line = "row %d" % b.pointer[1] if mover == 1 else "column %d" % b.pointer[0]
+        return "%s to move along %s. Pointer on %s: %s." % (
+            names[mover], line, cell_words(b.pointer), value_words(b.value[b.pointer]))
+
+    def scores_text():
+        return "Scores: Anna %s, Bo %s." % (score_words(scores[1]), score_words(scores[2]))
+
+    listen.expect("Game 1. Level 1, won 0, lost 0. " + where(1, board), "the game's start")
+    mover = 1
+    for turn, key in enumerate(["Right", "Down", "Left", "Up", "Right", "Down"]):
+        _, board = play.hold(game, board, key, 1)
+        listen.expect("Pointer on %s: %s." % (cell_words(board.pointer),
+                                              value_words(board.value[board.pointer])),
+                      "%s's step %s" % (names[mover], key))
+        cell, value = board.pointer, board.value[board.pointer]
+        board = play.take(game, board)
+        scores[mover] += value
+        taker, mover = mover, 3 - mover
+        listen.expect("%s takes %s at %s. %s %s" % (names[taker], value_words(value),
+                                                    cell_words(cell), scores_text(),
+                                                    where(mover, board)),
+                      "%s's take %d" % (names[taker], turn + 1))
+
+        # The read-outs, on the game's canvas.
+        if turn in (0, 3):
+            ctx.tab.evaluate("document.getElementById('canvas').focus()")
+            c, r = board.pointer
+            cells = [(i, r) if mover == 1 else (c, i) for i in range(1, 9)]
+            line = ", ".join(value_words(board.value[x]) + (" (pointer)" if x == board.pointer
+                                                           else "") for x in cells)
+            head = ("Row %d, column 1 to 8: " % r) if mover == 1 else \
+                ("Column %d, row 1 to 8: " % c)
+            for key, want in (("R", head + line + "."), ("S", scores_text()),
+                              ("G", "Game 1. Level 1, won 0, lost 0."),
+                              ("W", where(mover, board)), ("W", where(mover, board))):
+                before = len(listen.all())
+                ctx.tab.press(key)
+                require(wait_until(lambda: len(listen.all()) > before),
+                        "%s said nothing (the same words again must be said too)" % key)
+                listen.expect(want, "the read-out key %s" % key)
+    require(board == play.board(game), "the read-out keys moved the game")
+    if ctx.options.out:
+        with open(os.path.join(ctx.options.out, "spoken.txt"), "w") as out:
+            out.write("\n".join(listen.all()) + "\n")
+
+
+def audit_with_settings_open(ctx):
+    """axe-core's audit of the page (every rule it runs by default) finds nothing, on the
+    start menu and on the game screen, each with the settings panel open."""
+    axe = ctx.options.axe
+    require(axe and os.path.isfile(axe), "axe-core not found at %r (--axe; the browser "
+            "tests' deps step installs it: scripts/web/test-deps.sh)" % axe)
+    with open(axe, encoding="utf-8") as f:
+        source = f.read()
+    play = Play(ctx)
+
+    def audit(where):
+        ctx.tab.evaluate(source + "\n;0")
+        ctx.tab.evaluate('document.getElementById("access-open").click()')
+        require(not ctx.tab.evaluate('document.getElementById("settings-panel").hidden'),
+                "the settings panel did not open")
+        found = ctx.tab.evaluate("""axe.run(document).then(r => r.violations.map(v => ({
+            id: v.id, impact: v.impact, help: v.help,
+            nodes: v.nodes.map(n => n.target.join(" "))})))""")
+        ctx.save(ctx.tab.screenshot(), "audit-" + where)
+        require(not found, "axe-core on the %s:\n%s" % (where, json.dumps(found, indent=1)))
+        ctx.tab.evaluate('document.getElementById("access-close").click()')
+
+    menu = play.choose(2)
+    audit("start menu")
+    play.start(menu)
+    audit("game screen")
+
+
+CASES = [(f.__name__, f) for f in (settings_reach_canvas, reduced_motion_stills_pointer,
+                                   screen_reader_words, audit_with_settings_open)]
+
+if __name__ == "__main__":
+    sys.exit(runner.main(CASES))
