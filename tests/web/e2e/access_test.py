@@ -249,6 +249,30 @@ def audit_with_settings_open(ctx):
     play.start(menu)
     audit("game screen")
 
+    # From the keyboard alone: Tab goes through the page's controls in their order, the game's
+    # canvas among them, and on out of it; Shift+Tab comes back.
+    want = ctx.tab.evaluate("""Array.from(document.querySelectorAll(
+        "a[href], button, input, [tabindex='0']")).filter(e => e.offsetParent !== null &&
+        e.tabIndex >= 0 && !e.closest("[hidden]")).map(e => e.id)""")
+    require(want[-2:] == ["access-open", "canvas"] and "play-online" in want,
+            "the page's controls, in their order: %s" % want)
+    ctx.tab.evaluate("document.getElementById(%s).focus()" % json.dumps(want[0]))
+    seen = [want[0]]
+    for _ in want[1:]:
+        ctx.tab.press("Tab")
+        seen.append(ctx.tab.evaluate("document.activeElement.id"))
+    require(seen == want, "Tab went through %s, not %s" % (seen, want))
+    ctx.tab.press("Tab")
+    require(ctx.tab.evaluate("document.activeElement.id") != "canvas",
+            "Tab does not leave the game's canvas")
+    ctx.tab.evaluate("document.getElementById('canvas').focus()")
+    ctx.tab.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "Tab", "code": "Tab",
+                                            "windowsVirtualKeyCode": 9, "modifiers": 8})
+    ctx.tab.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Tab", "code": "Tab",
+                                            "windowsVirtualKeyCode": 9, "modifiers": 8})
+    require(ctx.tab.evaluate("document.activeElement.id") == "access-open",
+            "Shift+Tab from the canvas does not go back to the settings button")
+
 
 CASES = [(f.__name__, f) for f in (settings_reach_canvas, reduced_motion_stills_pointer,
                                    screen_reader_words, audit_with_settings_open)]
