@@ -274,8 +274,62 @@ def audit_with_settings_open(ctx):
             "Shift+Tab from the canvas does not go back to the settings button")
 
 
+# Keeps every text the live region takes, in each document the tab loads.
+SPOKEN_LOG = """document.addEventListener("DOMContentLoaded", () => {
+    window.__spoken = [];
+    const region = document.getElementById("spoken");
+    new MutationObserver(() => __spoken.push(region.textContent))
+        .observe(region, {childList: true, characterData: true, subtree: true});
+});"""
+
+
+@runner.online_case
+def online_settings_are_each_players_own(ctx):
+    """Online, the page's switches are the page's alone: with clear stones on in the page, the
+    page's board shows them and the desktop friend's the original stones. The live region says
+    the online screens' notices (the names screen) and what the friend's take did."""
+    from online_test import join_desktop_game, open_desktop, require_native
+    require_native(ctx)
+    play = Play(ctx)
+    play.menu()
+    switch(ctx, "clear-stones", True)
+    ctx.tab.add_script(SPOKEN_LOG)
+    with open_desktop(ctx, ["--online", ctx.site.address]) as desktop:
+        game, side = join_desktop_game(ctx, desktop, play)
+        spoken = ctx.tab.evaluate("window.__spoken")
+        require(any(s.startswith("Your name") for s in spoken),
+                "the names screen was not said: %s" % spoken)
+        board = wait_until(lambda: (lambda b: b if len(b.clear) == 63 else None)(
+            play.board(game)), deadline=20)
+        require(board, "the page's board does not show the clear stones:\n%r"
+                % play.board(game))
+        friend = side.settled()
+        require(not friend.clear and not friend.unknown and len(friend.empties()) == 1,
+                "the desktop's board does not show the original stones:\n%r" % friend)
+        # Whoever is to move (W says) takes the stone under the pointer: the page says it.
+        ctx.tab.evaluate("document.getElementById('canvas').focus()")
+        ctx.tab.press("W")
+        require(wait_until(lambda: " to move along " in ctx.tab.evaluate(SPOKEN)),
+                "W said %r" % ctx.tab.evaluate(SPOKEN))
+        desktop_moves = ctx.tab.evaluate(SPOKEN).startswith("Ann ")
+        cell = friend.pointer
+        value = friend.value[cell]
+        if desktop_moves:
+            desktop.key("Return", True)
+            require(wait_until(lambda: side.board().value.get(cell) == 0),
+                    "the desktop's take did not show")
+            desktop.key("Return", False)
+        else:
+            play.take(game, board)
+        want = "%s takes %s at %s." % ("Ann" if desktop_moves else "Bo", value_words(value),
+                                       cell_words(cell))
+        require(wait_until(lambda: ctx.tab.evaluate(SPOKEN).startswith(want)),
+                "the page said %r, not %r" % (ctx.tab.evaluate(SPOKEN), want))
+
+
 CASES = [(f.__name__, f) for f in (settings_reach_canvas, reduced_motion_stills_pointer,
-                                   screen_reader_words, audit_with_settings_open)]
+                                   screen_reader_words, audit_with_settings_open,
+                                   online_settings_are_each_players_own)]
 
 if __name__ == "__main__":
     sys.exit(runner.main(CASES))
