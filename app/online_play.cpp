@@ -193,7 +193,8 @@ public:
 
     // The screen's words over the board, for the page's live region; while the board shows
     // alone, only what is amiss with the line or the friend.
-    std::string notice() const override {
+    std::string notice() override {
+        layout(); // the labels of this tick's stage, as the frame will show them
         if (session_.stage() == Stage::playing) {
             if (session_.reconnecting()) {
                 return "The line to the game server is lost; trying again.";

@@ -49,7 +49,7 @@ public:
     virtual void closing() = 0;
     // What its screens over the board say, in words for a screen reader ("" while the board
     // alone shows).
-    virtual std::string notice() const { return {}; }
+    virtual std::string notice() { return {}; }
 };
 
 // The read-outs a player asks for, in words, as the game screen's state has them; all empty

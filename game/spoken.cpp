@@ -38,15 +38,18 @@ struct Cell {
 std::optional<Cell> taken_cell(const GameState& before, const GameState& after,
                                const rules::Effects& effects) {
     if (before.spiel == after.spiel) {
+        // One stone gone and every other cell as it was; a board shown anew (the first one a
+        // server sends) is no take.
         std::optional<Cell> taken;
         for (int c = 1; c <= rules::kBrettGroesse; ++c) {
             for (int r = 1; r <= rules::kBrettGroesse; ++r) {
-                if (before.feld(c, r) != 0 && after.feld(c, r) == 0) {
-                    if (taken) {
-                        return std::nullopt; // not one take: no take to tell
-                    }
-                    taken = Cell{c, r};
+                if (before.feld(c, r) == after.feld(c, r)) {
+                    continue;
                 }
+                if (taken || after.feld(c, r) != 0) {
+                    return std::nullopt;
+                }
+                taken = Cell{c, r};
             }
         }
         return taken;
@@ -60,6 +63,9 @@ std::optional<Cell> taken_cell(const GameState& before, const GameState& after,
                 return Cell{picture->spalte, picture->zeile};
             }
         }
+    }
+    if (before.feld(before.spalte, before.zeile) == 0) {
+        return std::nullopt; // the last take was shown, and told, before the deal
     }
     return Cell{before.spalte, before.zeile};
 }
@@ -113,14 +119,12 @@ std::string said_after(const GameState& before, const GameState& after,
                        const rules::Effects& effects, const SpokenNames& names) {
     const bool ended = before.spiel != after.spiel;
     const std::optional<Cell> taken = taken_cell(before, after, effects);
-    if (taken) {
-        const int wert = before.feld(taken->c, taken->r);
-        const int taker = before.am_zug;
-        std::string text = name_of(taker, names) + " takes " + value_words(wert) + " at " +
-                           cell_words(taken->c, taken->r) + ". ";
-        if (!ended) {
-            return text + scores_text(after, names) + " " + where_text(after, names);
-        }
+    const int taker = before.am_zug;
+    const int wert = taken ? before.feld(taken->c, taken->r) : 0;
+    std::string text = taken ? name_of(taker, names) + " takes " + value_words(wert) + " at " +
+                                   cell_words(taken->c, taken->r) + ". "
+                             : std::string();
+    if (ended) {
         const int punkte1 = before.punkte1 + (taker == 1 ? wert : 0);
         const int punkte2 = before.punkte2 + (taker == 2 ? wert : 0);
         text += "Game " + std::to_string(before.spiel) +
@@ -129,6 +133,12 @@ std::string said_after(const GameState& before, const GameState& after,
                                    : name_of(punkte1 > punkte2 ? 1 : 2, names) + " wins. ";
         return text + series_words(after) + " Game " + std::to_string(after.spiel) + " dealt. " +
                where_text(after, names);
+    }
+    if (taken) {
+        return text + scores_text(after, names) + " " + where_text(after, names);
+    }
+    if (before.wert != after.wert) {
+        return "The board as dealt: " + where_text(after, names); // from a server, all at once
     }
     if (before.spalte != after.spalte || before.zeile != after.zeile) {
         return "Pointer on " + cell_words(after.spalte, after.zeile) + ": " +

@@ -54,6 +54,37 @@ TEST(SpokenWords, ValuesLinesScoresAndSeries) {
     EXPECT_EQ(scores_text(s, names), "Scores: Anna minus 3, Player 2 0.");
     EXPECT_EQ(series_text(s), "Game 3. Level 2, won 1, lost 1.");
     EXPECT_EQ(said_after(s, s, {}, names), "") << "nothing changed, nothing said";
+
+    // A board shown anew with one stone fewer where the old one had its empty cell, as the
+    // first board a server sends may be: no take, the new board's place.
+    rules::GameState sent = s;
+    for (int c = 1; c <= 8; ++c) {
+        for (int r = 1; r <= 8; ++r) {
+            sent.feld(c, r) = s.feld(9 - c, r) == 0 ? 5 : s.feld(9 - c, r);
+        }
+    }
+    sent.feld(4, 2) = 0;
+    sent.spalte = 5;
+    EXPECT_EQ(said_after(s, sent, {}, names), "The board as dealt: " + where_text(sent, names));
+    // One stone gone, all else the same: the take of the player who was to move.
+    rules::GameState taken = s;
+    taken.feld(4, 2) = 0;
+    taken.punkte2 = 9;
+    taken.am_zug = 1;
+    EXPECT_EQ(said_after(s, taken, {}, names),
+              "Player 2 takes plus 9 at row 2, column 4. Scores: Anna minus 3, Player 2 plus 9. " +
+                  where_text(taken, names));
+    // A server that showed the last take on its own, then the next deal: the end is told with
+    // the scores as they stood, and the take is not told again.
+    rules::GameState next = sent;
+    next.spiel = taken.spiel + 1;
+    next.verloren = taken.verloren + 1;
+    next.punkte1 = 0;
+    next.punkte2 = 0;
+    EXPECT_EQ(said_after(taken, next, {}, names),
+              "Game 3 over: Anna minus 3, Player 2 plus 9. Player 2 wins. Level 2, won 1, "
+              "lost 2. Game 4 dealt. " +
+                  where_text(next, names));
 }
 
 class SpokenGame : public GameScreenTest {};

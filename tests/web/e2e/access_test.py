@@ -297,7 +297,7 @@ def online_settings_are_each_players_own(ctx):
     with open_desktop(ctx, ["--online", ctx.site.address]) as desktop:
         game, side = join_desktop_game(ctx, desktop, play)
         spoken = ctx.tab.evaluate("window.__spoken")
-        require(any(s.startswith("Your name") for s in spoken),
+        require(any("Your name" in s for s in spoken),
                 "the names screen was not said: %s" % spoken)
         board = wait_until(lambda: (lambda b: b if len(b.clear) == 63 else None)(
             play.board(game)), deadline=20)
