@@ -108,6 +108,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
             line.action = CommandLine::Action::version;
         } else if (arg == "--fullscreen") {
             line.fullscreen = true;
+        } else if (arg == "--clear-stones") {
+            line.clear_stones = true;
+        } else if (arg == "--still-pointer") {
+            line.still_pointer = true;
         } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
             std::string value;
             if (arg == "--scale") {
@@ -189,6 +193,11 @@ std::string help_text() {
            "  --scale N      show the windows N times as large, N from 1 to 8 (default: the\n"
            "                 largest that fits the screen)\n"
            "  --fullscreen   start full screen (F11 switches full screen on and off)\n"
+           "  --clear-stones stones that show their sign by shape (a minus before the\n"
+           "                 digits of a minus stone) and digits that stand out for every\n"
+           "                 colour vision\n"
+           "  --still-pointer\n"
+           "                 the pointer's ring without the pulse\n"
            "  --opponent NAME\n"
            "                 the computer you play alone against: greedy (the default,\n"
            "                 takes the highest stone of its column), strong (looks far\n"

@@ -18,9 +18,11 @@ inline constexpr int kMaxScale = 8;
 struct CommandLine {
     enum class Action { play, help, version, error };
     Action action = Action::play;
-    std::string error;        // for Action::error: one line, without the program's name
-    std::optional<int> scale; // --scale N; none: the largest that fits the display
-    bool fullscreen = false;  // --fullscreen
+    std::string error;          // for Action::error: one line, without the program's name
+    std::optional<int> scale;   // --scale N; none: the largest that fits the display
+    bool fullscreen = false;    // --fullscreen
+    bool clear_stones = false;  // --clear-stones: the sign by shape, digits for every vision
+    bool still_pointer = false; // --still-pointer: the pointer's ring without the pulse
     rules::OpponentKind opponent = rules::OpponentKind::greedy; // --opponent NAME
     // --online [SERVER] (a new room) or --join LINK-OR-CODE: checked, the server always set
     // (a link's own, --online's beside a code, or the default).

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/data_files.h"
+#include "app/page_access.h"
 #include "game/game_screen.h"
 #include "menu/menu.h"
 #include "online_screens/online_page.h"
@@ -131,6 +132,7 @@ int play(const app::CommandLine& line) {
     game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
                              line.opponent);
     form1 = &game_screen;
+    game_screen.set_look({.clear_stones = line.clear_stones, .still_pointer = line.still_pointer});
     game_screen.FormCreate();
     place_windows(line, form2.window(), game_screen.window());
 
@@ -140,7 +142,12 @@ int play(const app::CommandLine& line) {
     });
     application.set_tick(
         [&](const platform::TickInfo& info) {
+            // The page's switches, where there is a page, before the frame is drawn.
+            if (const auto look = app::page_look()) {
+                game_screen.set_look(*look);
+            }
             game_screen.timer(info);
+            app::tell_page(game_screen);
             form2.idle();
         },
         kMenuTickInterval);

@@ -71,7 +71,7 @@ BoardView::BoardView(const platform::PictureSet& pictures, const Werte& werte, i
 
 void BoardView::set_wert(int spalte, int zeile, int wert) {
     TStein& stein = *steine_[index(spalte, zeile)];
-    stein.picture = &pictures_.find(picture_name(wert));
+    stein.picture = &pictures_.find(picture_name(wert, look_.clear_stones));
     stein.wert = wert;
 }
 
@@ -81,6 +81,25 @@ void BoardView::set_zeiger_x(int spalte) {
 
 void BoardView::set_zeiger_y(int zeile) {
     zeiger_->y = zeile * cell_size;
+}
+
+void BoardView::set_look(const Look& look) {
+    if (look.clear_stones != look_.clear_stones) {
+        if (look.clear_stones) {
+            for (int wert = -11; wert <= 11; ++wert) {
+                pictures_.find(picture_name(wert, true)); // the whole set, before any stone
+            }
+        }
+        look_.clear_stones = look.clear_stones;
+        for (TStein* stein : steine_) {
+            stein->picture = &pictures_.find(picture_name(stein->wert, look_.clear_stones));
+        }
+    }
+    if (look.still_pointer != look_.still_pointer) {
+        look_.still_pointer = look.still_pointer;
+        zeiger_->animation.position = 0;
+        zeiger_->animation.count = look_.still_pointer ? 1 : kZeigerFrames;
+    }
 }
 
 void BoardView::move() {
@@ -97,8 +116,11 @@ void BoardView::tick(platform::BackSurface& target) {
     draw(target);
 }
 
-std::string BoardView::picture_name(int wert) {
-    return wert == 0 ? std::string("leer") : std::to_string(wert);
+std::string BoardView::picture_name(int wert, bool clear) {
+    if (wert == 0) {
+        return "leer";
+    }
+    return clear ? "clear" + std::to_string(wert) : std::to_string(wert);
 }
 
 std::size_t BoardView::index(int spalte, int zeile) {

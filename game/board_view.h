@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/look.h"
 #include "game/sprites.h"
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
@@ -29,6 +30,10 @@ public:
     void set_wert(int spalte, int zeile, int wert);
     void set_zeiger_x(int spalte);
     void set_zeiger_y(int zeile);
+    // Shows the stones of the chosen set and the pointer pulsing or still; the board's values
+    // stay. Throws platform::ImageNotFound when the set lacks a clear stone asked for.
+    void set_look(const Look& look);
+    const Look& look() const { return look_; }
 
     // Advances every animation by one step.
     void move();
@@ -42,8 +47,9 @@ public:
     const TBackg& hintergrund() const { return *hintergrund_; }
     const platform::SpriteEngine& engine() const { return engine_; }
 
-    // The picture name for a stone value: its decimal text, "leer" for 0.
-    static std::string picture_name(int wert);
+    // The picture name for a stone value: its decimal text, "leer" for 0; of the clear set,
+    // the text after "clear".
+    static std::string picture_name(int wert, bool clear = false);
 
 private:
     static std::size_t index(int spalte, int zeile);
@@ -53,6 +59,7 @@ private:
     std::array<TStein*, 64> steine_{};
     TZeiger* zeiger_ = nullptr;
     TBackg* hintergrund_ = nullptr;
+    Look look_;
 };
 
 } // namespace tessarin::game

@@ -1,6 +1,7 @@
 #include "game/game_screen.h"
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace tessarin::game {
@@ -40,6 +41,18 @@ void TForm1::FormCreate() {
         }
     }
     DXSpriteEngine1.emplace(DXImageList1, werte, state_.spalte, state_.zeile);
+    DXSpriteEngine1->set_look(look_);
+}
+
+void TForm1::set_look(const Look& look) {
+    if (look == look_) {
+        return;
+    }
+    if (DXSpriteEngine1) {
+        DXSpriteEngine1->set_look(look);
+    }
+    look_ = look;
+    frame_changed_ = true;
 }
 
 void TForm1::spieler_setzen(int anzahl, const std::string& name1, const std::string& name2) {
@@ -52,6 +65,36 @@ void TForm1::spieler_setzen(int anzahl, const std::string& name1, const std::str
 void TForm1::Show() {
     window_.show();
     window_.take_focus();
+    intro_pending_ = true; // said once the names are known (the menu sets them after this)
+}
+
+std::string TForm1::take_spoken() {
+    if (intro_pending_) {
+        intro_pending_ = false;
+        const std::string intro = series_text(state_) + " " + where_text(state_, spoken_names());
+        spoken_ = spoken_.empty() ? intro : intro + " " + spoken_;
+    }
+    return std::exchange(spoken_, std::string());
+}
+
+ReadOuts TForm1::read_outs() const {
+    if (!window_.shown_once()) {
+        return {};
+    }
+    const SpokenNames names = spoken_names();
+    return {where_text(state_, names), line_text(state_), scores_text(state_, names),
+            series_text(state_)};
+}
+
+SpokenNames TForm1::spoken_names() const {
+    return {labels_.txt_spieler1.text(), labels_.txt_spieler2.text()};
+}
+
+void TForm1::say(const std::string& words) {
+    if (words.empty()) {
+        return;
+    }
+    spoken_ += spoken_.empty() ? words : " " + words;
 }
 
 void TForm1::set_board_source(BoardSource* source) {
@@ -95,7 +138,9 @@ void TForm1::DXTimer1Timer(const rules::Input& input) {
 void TForm1::nach_eingabe(const rules::Input& input) {
     // 3. Moves, take and end test for the player to move.
     effekte_.clear();
+    const rules::GameState vorher = state_;
     const bool spiel_beendet = rules::regelschritt(state_, input, zufall_, effekte_);
+    say(said_after(vorher, state_, effekte_, spoken_names()));
     ausfuehren();
     if (spiel_beendet) {
         // The new board shows from the next tick on; the labels, which lie above the drawing
@@ -109,7 +154,9 @@ void TForm1::nach_eingabe(const rules::Input& input) {
     // 4. The computer answers for player 2 in one-player mode, within this tick.
     if (state_.anzahl_spieler == 1 && state_.am_zug == 2) {
         effekte_.clear();
+        const rules::GameState vor_antwort = state_;
         rules::Computerspieler(state_, zufall_, effekte_, gegner_);
+        say(said_after(vor_antwort, state_, effekte_, spoken_names()));
         ausfuehren();
     }
     // 5. to 8. Animations, clear, draw, present.
@@ -120,6 +167,10 @@ void TForm1::online_tick() {
     DXInput1.update();
     source_->tick(eingabe());
     show_board(source_->board());
+    if (std::string notice = source_->notice(); notice != notice_) {
+        say(notice);
+        notice_ = std::move(notice);
+    }
     if (source_->overlay_changed()) {
         frame_changed_ = true;
     }
@@ -160,8 +211,10 @@ void TForm1::show_board(const rules::GameState& target) {
     counter(rules::Label::txt_gewonnen, state_.gewonnen, target.gewonnen);
     counter(rules::Label::txt_verloren, state_.verloren, target.verloren);
     const int anzahl = state_.anzahl_spieler;
+    const rules::GameState vorher = state_;
     state_ = target;
     state_.anzahl_spieler = anzahl;
+    say(said_after(vorher, state_, effekte_, spoken_names()));
     ausfuehren();
 }
 

@@ -6,6 +6,8 @@
 
 #include "game/board_view.h"
 #include "game/labels.h"
+#include "game/look.h"
+#include "game/spoken.h"
 #include "platform/draw/back_surface.h"
 #include "platform/draw/picture_set.h"
 #include "platform/input/input_reader.h"
@@ -45,6 +47,19 @@ public:
     virtual bool handle_event(const SDL_Event& event) = 0;
     // The close mark or the window manager's close: the program ends after it.
     virtual void closing() = 0;
+    // What its screens over the board say, in words for a screen reader ("" while the board
+    // alone shows).
+    virtual std::string notice() { return {}; }
+};
+
+// The read-outs a player asks for, in words, as the game screen's state has them; all empty
+// while the game screen has not shown.
+struct ReadOuts {
+    std::string where;  // whose move, along which line, the pointer's cell and stone
+    std::string line;   // the mover's line, cell by cell
+    std::string scores; // both players' scores
+    std::string series; // the game's number and the series counters
+    friend bool operator==(const ReadOuts&, const ReadOuts&) = default;
 };
 
 class TForm1 {
@@ -68,6 +83,9 @@ public:
     // From now on the board shows what `source` says, and the keys go to it (null: the rules
     // and the keys again). The source must outlive the form or be taken away first.
     void set_board_source(BoardSource* source);
+    // The player's look of the board (clear stones, still pointer), from now on; before
+    // FormCreate it is kept for the first deal. Nothing the rules or the computer see changes.
+    void set_look(const Look& look);
 
     // The application's idle tick. While the window has never been shown the ticks change
     // nothing but the cool-down and the animation positions, so the application may tick
@@ -85,6 +103,10 @@ public:
     void handle_application_event(const SDL_Event& event);
 
     const rules::GameState& state() const { return state_; }
+    // What changed since the last call, in words (steps, takes, game ends, the online
+    // screens' notices); "" when nothing did.
+    std::string take_spoken();
+    ReadOuts read_outs() const;
     const GameLabels& labels() const { return labels_; }
     // The board's sprites; there are none before FormCreate.
     const BoardView& board_view() const { return *DXSpriteEngine1; }
@@ -99,6 +121,8 @@ private:
     void zeichnen();    // steps 5 to 8: move, clear, draw, present
     void online_tick(); // a tick of online play: the source's board, then draw
     void show_board(const rules::GameState& target); // the effects that lead to `target`
+    SpokenNames spoken_names() const;
+    void say(const std::string& words);
 
     platform::Application& application_;
     const platform::PictureSet& DXImageList1;
@@ -127,8 +151,12 @@ private:
     platform::InputReader DXInput1;
 
     BoardSource* source_ = nullptr;
-    bool frame_changed_ = true; // the frame differs from the last one presented
-    int zeiger_frame_ = -1;     // the pointer's frame in the last frame presented
+    Look look_;
+    std::string spoken_;         // said since the last take_spoken
+    std::string notice_;         // the board source's notice last said
+    bool intro_pending_ = false; // the opening words are due once the names are known
+    bool frame_changed_ = true;  // the frame differs from the last one presented
+    int zeiger_frame_ = -1;      // the pointer's frame in the last frame presented
 };
 
 } // namespace tessarin::game

@@ -196,6 +196,23 @@ public:
 
     void closing() override { session_.leave(); }
 
+    // The screen's words over the board, for the page's live region; while the board shows
+    // alone, only what is amiss with the line or the friend.
+    std::string notice() override {
+        layout(); // the labels of this tick's stage, as the frame will show them
+        if (session_.stage() == Stage::playing) {
+            return lost_line_notice(session_.reconnecting(), session_.friend_away(),
+                                    session_.friend_name());
+        }
+        std::string words;
+        for (const Label* label : {&title_, &line1_, &line2_, &line3_, &line4_}) {
+            if (!label->text().empty()) {
+                words += (words.empty() ? "" : " ") + label->text();
+            }
+        }
+        return words;
+    }
+
     // OnlinePlay
     void finish() override {
         session_.leave();

@@ -1,8 +1,8 @@
-// Writes every picture of the game into one directory: the picture set's 25 items with their
-// table pictures.txt, the start menu's title picture and the application icon; optionally a
-// contact sheet of all of them for people to look at, the icon file the Windows program
-// carries (16 to 256 pixels; 16 and 32 are the set's PNGs byte for byte), and the icon in every
-// size desktops and the browser ask for, as PNGs and SVG.
+// Writes every picture of the game into one directory: the picture set's 47 items (the stones
+// twice: the original set and the clear one) with their table pictures.txt, the start menu's title
+// picture and the application icon; optionally a contact sheet of all of them for people to look
+// at, the icon file the Windows program carries (16 to 256 pixels; 16 and 32 are the set's PNGs
+// byte for byte), and the icon in every size desktops and the browser ask for, as PNGs and SVG.
 //
 //   tessarin_picture_generator <directory> [--contact-sheet <file.png>]
 //                              [--windows-icon <file.ico>] [--icons <directory>]
@@ -69,6 +69,17 @@ std::vector<Item> picture_set(const Font& font) {
     items.push_back({{"metall", "metall.bmp", 800, 600, true, window_key},
                      Format::bmp24,
                      {"metall", draw_metal()}});
+    // The clear set, after every item of the original set, which keep their places.
+    for (int sign : {1, -1}) {
+        for (int n = 1; n <= 11; ++n) {
+            const int value = sign * n;
+            const std::string name = "clear" + std::to_string(value);
+            items.push_back({{name, "clear_" + stone_file(value).substr(6), 60, 60, false,
+                              value > 0 ? green_stone_key : red_stone_key},
+                             Format::bmp16,
+                             {name, draw_clear_stone(font, value)}});
+        }
+    }
     return items;
 }
 
@@ -168,13 +179,18 @@ void generate(const Arguments& args) {
     }
 
     if (args.contact_sheet) {
-        std::vector<SheetRow> rows{{2, {}}, {2, {}}, {2, {}}, {4, {}}, {1, {}}};
+        std::vector<SheetRow> rows{{2, {}}, {2, {}}, {2, {}}, {2, {}}, {2, {}}, {4, {}}, {1, {}}};
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::size_t row = i < 11 ? 0 : i < 22 ? 1 : i < 24 ? 2 : 4;
+            const std::size_t row = i < 11   ? 0
+                                    : i < 22 ? 1
+                                    : i < 24 ? 4
+                                    : i < 25 ? 6
+                                    : i < 36 ? 2
+                                             : 3;
             rows[row].pictures.push_back(&items[i].picture);
         }
-        rows[3].pictures = {&icon16, &icon32};
-        rows[4].pictures.push_back(&title);
+        rows[5].pictures = {&icon16, &icon32};
+        rows[6].pictures.push_back(&title);
         create_parent(*args.contact_sheet);
         write_bytes(*args.contact_sheet, encode_png(draw_contact_sheet(font, rows), false));
     }

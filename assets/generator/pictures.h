@@ -12,6 +12,10 @@ namespace tessarin::assets {
 // A 60 x 60 stone tile for value -11..11 (not 0): green for positive values, red for
 // negative ones; every channel is a widened 5-bit level.
 Image draw_stone(const Font& font, int value);
+// The same stone of the clear set: the sign by shape (a minus bar before the digits of a minus
+// stone) and the digits standing out from the face for every colour vision: black on the
+// green face, white on a darker red one. The bevel is the original stone's.
+Image draw_clear_stone(const Font& font, int value);
 
 // The pointer: four 60 x 60 frames side by side, a ring around a lime centre.
 Image draw_pointer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -213,7 +214,99 @@ Image exchange_channels(const Image& green) {
     return red;
 }
 
+// Clear stones: the sign told by shape and by the digits' lightness as well as by colour.
+// Plus stones keep the green face with black digits; minus stones a darker red face with white
+// digits and a minus bar before them. The figures are a little narrower than the original's so
+// that "-10" fits the face; the number, sign included, is centred on the tile.
+constexpr Levels black{0, 0, 0};
+constexpr Levels white{31, 31, 31};
+constexpr Levels clear_red_face{24, 0, 0};
+constexpr int clear_figure_gap = 4;
+constexpr int minus_width = 9;
+constexpr int minus_gap = 3;
+constexpr int minus_top = 27;
+constexpr int minus_bottom = 30;
+
+int clear_figure_width(char figure) {
+    return figure == '1' ? 12 : figure == '4' ? 19 : 17;
+}
+
+struct ClearLayout {
+    std::vector<InkColumns> figures;
+    std::optional<InkColumns> minus;
+};
+
+ClearLayout clear_layout(int value) {
+    const std::string digits = std::to_string(std::abs(value));
+    int total = value < 0 ? minus_width + minus_gap : 0;
+    for (const char d : digits) {
+        total += clear_figure_width(d);
+    }
+    total += clear_figure_gap * static_cast<int>(digits.size() - 1);
+    int x = (tile - total) / 2;
+    ClearLayout layout;
+    if (value < 0) {
+        layout.minus = InkColumns{x, x + minus_width - 1};
+        x += minus_width + minus_gap;
+    }
+    for (const char d : digits) {
+        const int width = clear_figure_width(d);
+        layout.figures.push_back({x, x + width - 1});
+        x += width + clear_figure_gap;
+    }
+    return layout;
+}
+
+int blend_towards(int face, int ink, int coverage) {
+    return face + static_cast<int>(std::lround((ink - face) * coverage / 255.0));
+}
+
+Levels blend(Levels face, Levels ink, int coverage) {
+    return {blend_towards(face.r, ink.r, coverage), blend_towards(face.g, ink.g, coverage),
+            blend_towards(face.b, ink.b, coverage)};
+}
+
+Levels red_from_green(Levels c) {
+    return {c.g, c.r, c.r};
+}
+
 } // namespace
+
+Image draw_clear_stone(const Font& font, int value) {
+    if (value == 0 || value < -11 || value > 11) {
+        throw std::invalid_argument("no stone for value " + std::to_string(value));
+    }
+    const ClearLayout layout = clear_layout(value);
+    const std::string digits = std::to_string(std::abs(value));
+    Coverage ink(tile, tile);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const Coverage figure = fit_figure(font, digits[i], layout.figures[i]);
+        for (std::size_t p = 0; p < ink.values.size(); ++p) {
+            ink.values[p] = std::max(ink.values[p], figure.values[p]);
+        }
+    }
+    if (layout.minus) {
+        for (int y = minus_top; y <= minus_bottom; ++y) {
+            for (int x = layout.minus->left; x <= layout.minus->right; ++x) {
+                ink.values[static_cast<std::size_t>(y * tile + x)] = 255;
+            }
+        }
+    }
+    const bool plus = value > 0;
+    const Levels face = plus ? green_face : clear_red_face;
+    const Levels ink_colour = plus ? black : white;
+    Image image(tile, tile);
+    for (int y = 0; y < tile; ++y) {
+        for (int x = 0; x < tile; ++x) {
+            const bool on_face = x >= bevel && y >= bevel && x < tile - bevel && y < tile - bevel;
+            const Levels bevel_level =
+                plus ? bevel_colour(x, y) : red_from_green(bevel_colour(x, y));
+            const Levels c = on_face ? blend(face, ink_colour, ink.at(x, y)) : bevel_level;
+            image.at(x, y) = from_levels(c.r, c.g, c.b);
+        }
+    }
+    return image;
+}
 
 Image draw_stone(const Font& font, int value) {
     if (value == 0 || value < -11 || value > 11) {

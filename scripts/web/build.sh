@@ -22,7 +22,10 @@ host_targets=(tessarin_pictures)
 host_program=
 host_server=
 host_tls_front=
+# The tests' npm package: the accessibility audit's script (scripts/web/test-deps.sh).
+axe_core=
 if [[ "$tests" == ON ]]; then
+    axe_core=$(bash "$root/scripts/web/test-deps.sh")
     host_targets+=(tessarin tessarin-server tessarin_online_tls_front)
     host_program=$host/app/tessarin
     host_server=$host/server/tessarin-server
@@ -42,5 +45,5 @@ fi
 build_cross "$cross" "$host" web -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WEB_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch" \
     -DTESSARIN_WEB_LICENSES="$prefix/licenses" -DTESSARIN_HOST_PROGRAM="$host_program" -DTESSARIN_HOST_SERVER="$host_server" \
-    -DTESSARIN_HOST_TLS_FRONT="$host_tls_front" \
+    -DTESSARIN_HOST_TLS_FRONT="$host_tls_front" -DTESSARIN_AXE_CORE="$axe_core" \
     -DTESSARIN_BUILD_TESTS="$tests" -DTESSARIN_BUILD_BENCHMARKS="$tests" "${site_url[@]}"

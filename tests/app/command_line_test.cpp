@@ -36,6 +36,10 @@ TEST(CommandLine, ReadsEachArgument) {
         {{""}, Action::error, "unexpected argument '' (tessarin --help lists the options)"},
         {{"--scale", "3", "--fullscreen"}, Action::play, ""},
         {{"--scale=8"}, Action::play, ""},
+        {{"--clear-stones", "--still-pointer"}, Action::play, ""},
+        {{"--clear-stones=yes"},
+         Action::error,
+         "unknown option '--clear-stones=yes' (tessarin --help lists the options)"},
         {{"--scale"},
          Action::error,
          "option '--scale' needs a value, a whole number from 1 to 8 (tessarin --help lists the "
@@ -76,6 +80,18 @@ TEST(CommandLine, ScaleAndFullScreen) {
                                   "the options)")
             << "[" << bad << "]";
     }
+}
+
+TEST(CommandLine, LookSwitchesAreOffUnlessGiven) {
+    EXPECT_FALSE(parse_command_line({}).clear_stones);
+    EXPECT_FALSE(parse_command_line({}).still_pointer);
+    const CommandLine clear = parse_command_line({"--clear-stones"});
+    EXPECT_TRUE(clear.clear_stones);
+    EXPECT_FALSE(clear.still_pointer);
+    const CommandLine still = parse_command_line({"--still-pointer", "--scale", "2"});
+    EXPECT_FALSE(still.clear_stones);
+    EXPECT_TRUE(still.still_pointer);
+    EXPECT_EQ(still.scale, 2);
 }
 
 TEST(CommandLine, OpponentForTheWholeRun) {

@@ -55,7 +55,7 @@ TEST_F(GeneratorRun, TwoRunsWriteIdenticalFiles) {
     for (const auto& entry : fs::directory_iterator(picture_dir)) {
         files.push_back(entry.path().filename());
     }
-    EXPECT_EQ(files.size(), 31u); // 25 items, the table, the title, 2 icons in 2 forms
+    EXPECT_EQ(files.size(), 53u); // 47 items, the table, the title, 2 icons in 2 forms
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         const std::string built = contents(picture_dir / file);

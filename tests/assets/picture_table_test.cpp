@@ -27,7 +27,7 @@ constexpr std::uint32_t green_key = 12451765;
 constexpr std::uint32_t red_key = 11908607;
 
 // The game screen's picture set, in its order.
-constexpr std::array<ExpectedItem, 25> expected_items{{
+constexpr std::array<ExpectedItem, 47> expected_items{{
     {"1", 60, 60, 60, 60, 1, false, green_key, 16},
     {"2", 60, 60, 60, 60, 1, false, green_key, 16},
     {"3", 60, 60, 60, 60, 1, false, green_key, 16},
@@ -53,6 +53,28 @@ constexpr std::array<ExpectedItem, 25> expected_items{{
     {"zeiger", 240, 60, 60, 60, 4, true, 65280, 16},
     {"leer", 60, 60, 60, 60, 1, true, 1113856, 24},
     {"metall", 800, 600, 800, 600, 1, true, 1113856, 24},
+    {"clear1", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear2", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear3", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear4", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear5", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear6", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear7", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear8", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear9", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear10", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear11", 60, 60, 60, 60, 1, false, green_key, 16},
+    {"clear-1", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-2", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-3", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-4", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-5", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-6", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-7", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-8", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-9", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-10", 60, 60, 60, 60, 1, false, red_key, 16},
+    {"clear-11", 60, 60, 60, 60, 1, false, red_key, 16},
 }};
 
 std::uint32_t le32(const std::vector<char>& bytes, std::size_t at) {

@@ -105,14 +105,16 @@ TEST_P(Installed, DesktopEntryStartsTheInstalledGameWithItsIcon) {
     EXPECT_TRUE(fs::is_regular_file(bin_dir() / key("Exec")));
 
     // The desktop's menu offers each computer opponent as an action of the entry, and online
-    // play (a new room on the default server).
-    EXPECT_EQ(key("Actions"), "greedy;strong;series;online;");
+    // play (a new room on the default server), and the look for poor colour vision and
+    // against motion.
+    EXPECT_EQ(key("Actions"), "greedy;strong;series;online;clear;");
     const std::string text = read_file(entry);
     const std::pair<std::string, std::string> actions[] = {
         {"greedy", "tessarin --opponent greedy"},
         {"strong", "tessarin --opponent strong"},
         {"series", "tessarin --opponent series"},
         {"online", "tessarin --online"},
+        {"clear", "tessarin --clear-stones --still-pointer"},
     };
     for (const auto& [action, command] : actions) {
         const auto group = text.find("\n[Desktop Action " + action + "]\n");

@@ -269,6 +269,13 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13),
     "Tab": ("Tab", "Tab", 9),
     "Backspace": ("Backspace", "Backspace", 8),
+    "Escape": ("Escape", "Escape", 27),
+    "Space": (" ", "Space", 32),
+    # The page's read-out keys.
+    "W": ("w", "KeyW", 87),
+    "R": ("r", "KeyR", 82),
+    "S": ("s", "KeyS", 83),
+    "G": ("g", "KeyG", 71),
 }
 
 

@@ -170,18 +170,24 @@ class Pictures:
 
     def __init__(self, folder):
         self.stones = []
+        self.clear_stones = []
         for value in list(range(-11, 0)) + list(range(1, 12)):
-            name = "stone_%s%d.bmp" % ("m" if value < 0 else "p", abs(value))
-            image = Image.open(os.path.join(folder, name)).convert("RGB")
-            self.stones.append((value, _inner(image, 0, 0)))
+            for prefix, stones in (("stone", self.stones), ("clear", self.clear_stones)):
+                name = "%s_%s%d.bmp" % (prefix, "m" if value < 0 else "p", abs(value))
+                image = Image.open(os.path.join(folder, name)).convert("RGB")
+                stones.append((value, _inner(image, 0, 0)))
 
-    def stone(self, image, left, top):
+    def clear_stone(self, image, left, top):
+        """The value of the clear stone the cell shows, None for none."""
+        return self.stone(image, left, top, self.clear_stones)
+
+    def stone(self, image, left, top, stones=None):
         """The value of the stone whose face the cell at (left, top) shows, None for none. The
         program widens the pictures' 5- and 6-bit levels by repeating their bits (31 -> 255,
         22 -> 181), PIL by v * 255 / 31 (22 -> 180): a face matches within two levels a
         channel."""
         inner = _inner(image, left, top)
-        for value, face in self.stones:
+        for value, face in self.stones if stones is None else stones:
             if max(high for _, high in ImageChops.difference(inner, face).getextrema()) <= 2:
                 return value
         return None
@@ -200,10 +206,15 @@ class Board:
         self.value = {}
         self.pointer = None
         self.unknown = []
+        self.clear = set()  # the cells that show a stone of the clear set
         for c in range(1, 9):
             for r in range(1, 9):
                 x, y = c * CELL, r * CELL
                 stone = pictures.stone(image, x, y)
+                if stone is None:
+                    stone = pictures.clear_stone(image, x, y)
+                    if stone is not None:
+                        self.clear.add((c, r))
                 if stone is not None:
                     self.value[c, r] = stone
                 elif all(image.getpixel((x + dx, y + dy)) == BLACK

@@ -2,7 +2,7 @@
 127.0.0.1 and a fresh headless Chromium with the game's page open in a tab of 1024 x 768.
 
     <script> --site DIR --pictures DIR [--native PROGRAM] [--server PROGRAM]
-             [--tls-front PROGRAM] [--home-page URL] [--out DIR] [CASE ...]
+             [--tls-front PROGRAM] [--home-page URL] [--out DIR] [--axe FILE] [CASE ...]
 
 Without case names every case of the script runs. Cases of online play have the site served
 by tessarin-server (--server), which also keeps their rooms; the proxied ones by two instances
@@ -63,6 +63,8 @@ def main(cases):
     parser.add_argument("--tls-front", default="")
     parser.add_argument("--home-page", default="")
     parser.add_argument("--out", default="")
+    # axe-core's script (axe.min.js), for the accessibility audit.
+    parser.add_argument("--axe", default="")
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
     chosen = options.names or [name for name, _ in cases]
