@@ -187,13 +187,14 @@ class Browser:
                     raise DevToolsError("%s: %s" % (method, reply["error"]))
                 return reply.get("result", {})
 
-    def wait_event(self, matches, timeout=10):
-        """The first event (seen before or arriving within the timeout) for which
-        matches(event) holds; it is taken off the list. None when none came."""
+    def wait_event(self, matches, timeout=10, since=0):
+        """The first event (seen before, from the `since`th on, or arriving within the
+        timeout) for which matches(event) holds; it is taken off the list. None when none
+        came."""
         deadline = time.monotonic() + timeout
         while True:
-            for i, event in enumerate(self.events):
-                if matches(event):
+            for i in range(since, len(self.events)):
+                if matches(self.events[i]):
                     return self.events.pop(i)
             if self._receive(deadline) is None and time.monotonic() >= deadline:
                 return None
@@ -308,10 +309,10 @@ class Tab:
 
     def navigate(self, url, timeout=30):
         """Opens `url` in the tab; returns once its document is the tab's (committed), so that
-        the next navigation never starts while this one is still taking its place. The
-        browser answers Page.navigate as soon as the answer for the new document has come,
-        before the document commits; a second navigation sent in that gap may then wait for
-        ever for an answer, and does so under load."""
+        the next navigation never starts while this one is still taking its place (the browser
+        answers Page.navigate as soon as the answer for the new document has come, before the
+        document commits). A navigation within the document (only the fragment changes) is
+        done when answered."""
         since = len(self.browser.events)
         try:
             result = self.call("Page.navigate", {"url": url}, timeout)
@@ -322,14 +323,19 @@ class Tab:
         loader = result.get("loaderId")
         if loader is None:
             return  # within the document (only the fragment changed): done when answered
-        committed = self.browser.wait_event(
+        if self.new_document(since, timeout, loader) is None:
+            raise DevToolsError("the navigation to %s did not commit within %s s\n%s"
+                                % (url, timeout, self.browser.describe(self, since)))
+
+    def new_document(self, since, timeout=30, loader=None):
+        """The commit of a new document in the tab (of the navigation `loader` when given) seen
+        from the browser's `since`th event on: its frame, or None when none came in time."""
+        event = self.browser.wait_event(
             lambda e: e.get("sessionId") == self.session and
             e.get("method") == "Page.frameNavigated" and
             "parentId" not in e["params"]["frame"] and
-            e["params"]["frame"].get("loaderId") == loader, timeout)
-        if committed is None:
-            raise DevToolsError("the navigation to %s did not commit within %s s\n%s"
-                                % (url, timeout, self.browser.describe(self, since)))
+            (loader is None or e["params"]["frame"].get("loaderId") == loader), timeout, since)
+        return event and event["params"]["frame"]
 
     def evaluate(self, expression, timeout=30):
         result = self.call("Runtime.evaluate",

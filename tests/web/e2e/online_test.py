@@ -187,8 +187,15 @@ def join_desktop_game(ctx, desktop, play):
             % (desktop.output(), desktop.errors()))
     require(link.startswith(ctx.site.url + "#join="),
             "the desktop's link %r is not the site's page" % link)
-    ctx.tab.navigate("about:blank")
+    # The friend opens the link in the tab that shows the page already, as a player puts it
+    # into the address bar: only the fragment changes, and the page starts again for it. (Not
+    # by way of about:blank: the browser may then never answer for the page's address when it
+    # comes right after the page that registered the site's service worker has gone.)
+    since = len(ctx.browser.events)
     ctx.tab.navigate(link)
+    require(ctx.tab.new_document(since),
+            "the page did not start again for the link %s\n%s"
+            % (link, ctx.browser.describe(ctx.tab, since)))
     game = ctx.page.wait_for_window("game")
     require(wait_until(lambda: ctx.page.pixels(game, [NAME_FIELD])[0] == GREEN,
                        deadline=20),
