@@ -48,6 +48,11 @@ std::optional<OnlineRequest> kept_online_request();
 // ends through its loop.
 void when_page_goes(std::function<void()> goes);
 
+// In the browser, the player chose to leave the game in progress for another address of the
+// page (asked first): `leave` is called then, before the page starts again; an empty function
+// forgets it. Nothing on the desktop.
+void when_page_leaves(std::function<void()> leave);
+
 // --- The page's own words and controls for online play (touch screens, the tab's title) ---
 
 // What the page shows beside the game while playing online: whose move ("Your move", "Bo's

@@ -25,6 +25,8 @@ std::optional<OnlineRequest> kept_online_request() {
 
 void when_page_goes(std::function<void()>) {}
 
+void when_page_leaves(std::function<void()>) {}
+
 void show_play_status(const PlayStatus&) {}
 
 bool show_page_screen(const PageScreen&) {

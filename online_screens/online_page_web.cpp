@@ -108,6 +108,11 @@ std::function<void()>& page_going() {
     return goes;
 }
 
+std::function<void()>& page_leaving() {
+    static std::function<void()> leave;
+    return leave;
+}
+
 std::function<void()>& hidden_poll() {
     static std::function<void()> poll;
     return poll;
@@ -158,6 +163,10 @@ void when_page_goes(std::function<void()> goes) {
     page_going() = std::move(goes);
 }
 
+void when_page_leaves(std::function<void()> leave) {
+    page_leaving() = std::move(leave);
+}
+
 void show_play_status(const PlayStatus& status) {
     page_play_status(status.turn.c_str(), status.own_turn ? 1 : 0, status.notice.c_str(),
                      status.side);
@@ -195,6 +204,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_goes() {
     // Each time: a page that came back from the browser's cache may go again.
     if (const std::function<void()>& goes = tessarin::app::page_going()) {
         goes();
+    }
+}
+
+// The page calls it when its player chose to leave the game for another address.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_leaves() {
+    if (const std::function<void()>& leave = tessarin::app::page_leaving(); leave) {
+        leave();
     }
 }
 

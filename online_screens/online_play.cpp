@@ -103,12 +103,15 @@ public:
         // A page that goes keeps its seat: its line closes, the friend is told of it, and the
         // page that comes back (reloaded, or from the browser's cache) resumes.
         when_page_goes([this] { session_.drop_line(); });
+        // One who chose to leave for another address leaves, as by the close mark.
+        when_page_leaves([this] { session_.leave(); });
         while_page_hidden([this] { poll(); });
     }
 
     ~OnlineScreen() override {
         while_page_hidden({});
         when_page_goes({});
+        when_page_leaves({});
         tell_page_game_shown(false);
         screen_.set_board_source(nullptr);
     }

@@ -12,7 +12,7 @@ import types
 
 import runner
 from devtools import wait_until
-from game_page import GAME_SIZE, GREEN, GamePage, require
+from game_page import CLOSE_MARK, GAME_SIZE, GREEN, GamePage, require
 from online_test import CODE, NAME_FIELD, shown_invite
 from play import Play
 from touch_test import arrow, holding
@@ -434,7 +434,8 @@ def finger_sized(width, height, scale, mobile):
                     "the game did not begin")
             require(screen_of(ctx.tab) is None, "the page's screen stays over the board")
             ctx.save(ctx.tab.screenshot(), "playing")
-            friend.open("about:blank")
+            # The friend leaves by the close mark (a page that merely goes keeps its seat).
+            friend.page.click(friend.page.wait_for_window("game"), CLOSE_MARK)
             screen = wait_screen(ctx.tab, "Your friend left the game.", "the friend left")
             require(screen["a"] == "New invite" and screen["b"] == "Close",
                     "once the friend left: %r" % screen)
