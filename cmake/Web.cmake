@@ -77,6 +77,16 @@ function(tessarin_cut_font font folder first out)
     file(STRINGS ${slices_list} slices)
     set(${out} ${${out}} ${slices} PARENT_SCOPE)
 endfunction()
+# FreeType is built with the TrueType driver only (scripts/web/freetype-modules.h): a face of
+# another format would draw nothing.
+foreach(font IN LISTS TESSARIN_STAND_IN_FONTS TESSARIN_FALLBACK_FONTS)
+    execute_process(COMMAND ${TESSARIN_FC_QUERY} --index 0 --format "%{fontformat}" ${font}
+        OUTPUT_VARIABLE format RESULT_VARIABLE failed)
+    if(failed OR NOT format STREQUAL "TrueType")
+        message(FATAL_ERROR "${font} is no TrueType face (${format}): the browser program's "
+                            "FreeType reads TrueType only (scripts/web/freetype-modules.h)")
+    endif()
+endforeach()
 set(TESSARIN_FALLBACK_FACE_FILES "") # the files the site brings, in order
 set(TESSARIN_WEB_STAND_IN_FONTS "") # the parts of the stand-in fonts in the program's data
 foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
