@@ -37,10 +37,65 @@ set(TESSARIN_SLICED_FALLBACK_FONTS
     /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
     CACHE STRING "The fallback fonts that the site brings in slices")
 set(TESSARIN_FALLBACK_SLICE_SIZE 500 CACHE STRING "Characters in each slice of a sliced font")
+# The stand-in fonts come with the program only with the characters the game's own texts and
+# most names need (TESSARIN_FIRST_CHARACTERS): the rest of each is cut into slices that join the
+# fallback faces, first in their list, so that a name with other characters is drawn with the
+# same face as before, its slice fetched when the name needs it.
+set(TESSARIN_FIRST_CHARACTERS "20-7e,a0-17f,2010-2027,2030-203a,20ac,2122,fffd" CACHE STRING
+    "The characters of the stand-in fonts that come with the program (hexadecimal ranges)")
 find_program(TESSARIN_FC_QUERY fc-query REQUIRED)
 find_program(TESSARIN_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(slicer ${PROJECT_SOURCE_DIR}/scripts/web/font_slices.py)
+# Cuts `font` into slices in `folder` (once, and again when the font, the slicer or `first`
+# changes; with `first`, that part of it into folder/<name>.ttf) and appends the slices to the
+# list `out`.
+function(tessarin_cut_font font folder first out)
+    get_filename_component(stem ${font} NAME_WE)
+    string(MD5 cut "${TESSARIN_FALLBACK_SLICE_SIZE} ${first}")
+    string(SUBSTRING ${cut} 0 8 cut)
+    set(slices_list ${folder}/${stem}-${cut}.txt)
+    if(NOT EXISTS ${slices_list} OR ${font} IS_NEWER_THAN ${slices_list} OR
+       ${slicer} IS_NEWER_THAN ${slices_list})
+        file(GLOB old_slices ${folder}/${stem}-*)
+        if(old_slices)
+            file(REMOVE ${old_slices})
+        endif()
+        set(first_part)
+        if(first)
+            set(first_part --first ${first})
+        endif()
+        message(STATUS "Cutting ${font} into slices")
+        execute_process(
+            COMMAND ${TESSARIN_DEBIAN_PYTHON3} ${slicer} ${font} ${folder}
+                    ${TESSARIN_FALLBACK_SLICE_SIZE} ${first_part}
+            OUTPUT_VARIABLE slices RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "Cannot cut ${font} into slices (python3-fonttools)")
+        endif()
+        file(WRITE ${slices_list} "${slices}")
+    endif()
+    file(STRINGS ${slices_list} slices)
+    set(${out} ${${out}} ${slices} PARENT_SCOPE)
+endfunction()
+# FreeType is built with the TrueType driver only (scripts/web/freetype-modules.h): a face of
+# another format would draw nothing.
+foreach(font IN LISTS TESSARIN_STAND_IN_FONTS TESSARIN_FALLBACK_FONTS)
+    execute_process(COMMAND ${TESSARIN_FC_QUERY} --index 0 --format "%{fontformat}" ${font}
+        OUTPUT_VARIABLE format RESULT_VARIABLE failed)
+    if(failed OR NOT format STREQUAL "TrueType")
+        message(FATAL_ERROR "${font} is no TrueType face (${format}): the browser program's "
+                            "FreeType reads TrueType only (scripts/web/freetype-modules.h)")
+    endif()
+endforeach()
 set(TESSARIN_FALLBACK_FACE_FILES "") # the files the site brings, in order
+set(TESSARIN_WEB_STAND_IN_FONTS "") # the parts of the stand-in fonts in the program's data
+foreach(font IN LISTS TESSARIN_STAND_IN_FONTS)
+    set(folder ${PROJECT_BINARY_DIR}/fonts/stand-in)
+    tessarin_cut_font(${font} ${folder} "${TESSARIN_FIRST_CHARACTERS}"
+                      TESSARIN_FALLBACK_FACE_FILES)
+    get_filename_component(name ${font} NAME)
+    list(APPEND TESSARIN_WEB_STAND_IN_FONTS ${folder}/${name})
+endforeach()
 foreach(font IN LISTS TESSARIN_FALLBACK_FONTS)
     if(NOT EXISTS ${font})
         message(FATAL_ERROR "Fallback font ${font} not found (scripts/packages.txt, web)")
@@ -49,30 +104,10 @@ foreach(font IN LISTS TESSARIN_FALLBACK_FONTS)
         list(APPEND TESSARIN_FALLBACK_FACE_FILES ${font})
         continue()
     endif()
-    get_filename_component(stem ${font} NAME_WE)
-    set(folder ${PROJECT_BINARY_DIR}/fonts/slices)
-    set(slices_list ${folder}/${stem}-${TESSARIN_FALLBACK_SLICE_SIZE}.txt)
-    if(NOT EXISTS ${slices_list} OR ${font} IS_NEWER_THAN ${slices_list} OR
-       ${slicer} IS_NEWER_THAN ${slices_list})
-        file(GLOB old_slices ${folder}/${stem}-*)
-        if(old_slices)
-            file(REMOVE ${old_slices})
-        endif()
-        message(STATUS "Cutting ${font} into slices")
-        execute_process(
-            COMMAND ${TESSARIN_DEBIAN_PYTHON3} ${slicer} ${font} ${folder}
-                    ${TESSARIN_FALLBACK_SLICE_SIZE}
-            OUTPUT_VARIABLE slices RESULT_VARIABLE failed)
-        if(failed)
-            message(FATAL_ERROR "Cannot cut ${font} into slices (python3-fonttools)")
-        endif()
-        file(WRITE ${slices_list} "${slices}")
-    endif()
-    file(STRINGS ${slices_list} slices)
-    list(APPEND TESSARIN_FALLBACK_FACE_FILES ${slices})
+    tessarin_cut_font(${font} ${PROJECT_BINARY_DIR}/fonts/slices "" TESSARIN_FALLBACK_FACE_FILES)
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSARIN_FALLBACK_FONTS}
-                                                              ${slicer})
+                                                              ${TESSARIN_STAND_IN_FONTS} ${slicer})
 
 set(TESSARIN_FALLBACK_FACE_LIST ${PROJECT_BINARY_DIR}/fonts/faces.txt)
 set(face_list "# file, face index, bold, the characters it has (hexadecimal ranges)\n")

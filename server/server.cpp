@@ -688,25 +688,11 @@ private:
             plain(request, http::status::not_found, "Not found.\n");
             return;
         }
-        // A compressed copy beside the file, for browsers that take gzip; never one older than
-        // the file (left from an earlier build).
-        std::filesystem::path body_file = *file;
-        bool gzip = false;
         const auto accept = request[http::field::accept_encoding];
-        if (accepts_gzip(std::string_view(accept.data(), accept.size()))) {
-            std::error_code error;
-            const std::filesystem::path gz = file->string() + ".gz";
-            if (std::filesystem::is_regular_file(gz, error) &&
-                std::filesystem::last_write_time(gz, error) >=
-                    std::filesystem::last_write_time(*file, error) &&
-                !error) {
-                body_file = gz;
-                gzip = true;
-            }
-        }
+        const SiteBody chosen = site_body(*file, std::string_view(accept.data(), accept.size()));
         beast::error_code ec;
         http::file_body::value_type body;
-        body.open(body_file.c_str(), beast::file_mode::scan, ec);
+        body.open(chosen.file.c_str(), beast::file_mode::scan, ec);
         if (ec) {
             plain(request, http::status::not_found, "Not found.\n");
             return;
@@ -716,8 +702,8 @@ private:
             response.set(http::field::content_type, std::string(content_type(*file)));
             response.set(http::field::vary, "Accept-Encoding");
             response.set(http::field::cache_control, "no-cache");
-            if (gzip) {
-                response.set(http::field::content_encoding, "gzip");
+            if (!chosen.encoding.empty()) {
+                response.set(http::field::content_encoding, std::string(chosen.encoding));
             }
         };
         if (request.method() == http::verb::head) {

@@ -85,7 +85,8 @@ bool weighted_above_zero(std::string_view parameters) {
 
 } // namespace
 
-bool accepts_gzip(std::string_view accept_encoding) {
+bool accepts_coding(std::string_view accept_encoding, std::string_view wanted) {
+    const bool gzip = same_letters(wanted, "gzip");
     std::optional<bool> named;
     bool any = false;
     while (!accept_encoding.empty()) {
@@ -95,13 +96,33 @@ bool accepts_gzip(std::string_view accept_encoding) {
         const std::size_t semicolon = std::min(entry.find(';'), entry.size());
         const std::string_view coding = trimmed(entry.substr(0, semicolon));
         const bool taken = weighted_above_zero(entry.substr(semicolon));
-        if (same_letters(coding, "gzip") || same_letters(coding, "x-gzip")) {
+        if (same_letters(coding, wanted) || (gzip && same_letters(coding, "x-gzip"))) {
             named = named.value_or(false) || taken;
         } else if (coding == "*") {
             any = taken;
         }
     }
     return named.value_or(any);
+}
+
+SiteBody site_body(const fs::path& file, std::string_view accept_encoding) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> copies{{
+        {"br", ".br"},
+        {"gzip", ".gz"},
+    }};
+    for (const auto& [coding, suffix] : copies) {
+        if (!accepts_coding(accept_encoding, coding)) {
+            continue;
+        }
+        std::error_code error;
+        fs::path copy = file;
+        copy += std::string(suffix);
+        if (fs::is_regular_file(copy, error) &&
+            fs::last_write_time(copy, error) >= fs::last_write_time(file, error) && !error) {
+            return {copy, coding};
+        }
+    }
+    return {file, {}};
 }
 
 namespace {

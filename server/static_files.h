@@ -15,9 +15,23 @@ namespace tessarin::server {
 std::optional<std::filesystem::path> site_file(const std::filesystem::path& site,
                                                std::string_view target);
 
-// Whether an Accept-Encoding header takes gzip: named with a weight above 0 ("gzip",
-// "x-gzip", "gzip;q=0.5"), or left to "*" with a weight above 0 and not refused by name.
-bool accepts_gzip(std::string_view accept_encoding);
+// Whether an Accept-Encoding header takes a content coding ("gzip", "br"): named with a weight
+// above 0 ("gzip", "gzip;q=0.5"; gzip also as "x-gzip"), or left to "*" with a weight above 0
+// and not refused by name.
+bool accepts_coding(std::string_view accept_encoding, std::string_view coding);
+inline bool accepts_gzip(std::string_view accept_encoding) {
+    return accepts_coding(accept_encoding, "gzip");
+}
+
+// What to send for a site file: a compressed copy made beside it at build time (FILE.br for
+// Brotli, FILE.gz for gzip) when the browser takes that coding, Brotli first; never a copy
+// older than the file (left from an earlier build). `encoding` is the Content-Encoding to
+// name, empty for the file itself.
+struct SiteBody {
+    std::filesystem::path file;
+    std::string_view encoding;
+};
+SiteBody site_body(const std::filesystem::path& file, std::string_view accept_encoding);
 
 // The content type for a file name's extension; application/octet-stream when unknown.
 std::string_view content_type(const std::filesystem::path& file);

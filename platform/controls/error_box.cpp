@@ -380,6 +380,11 @@ void ErrorBox::run(EventSource& events) {
             kept.push_back(event);
         }
     }
+    close(kept);
+}
+
+void ErrorBox::close(std::vector<SDL_Event>& kept) {
+    SDL_Event event;
     window_.hide();
     // The kept events came before those still queued: they go back in front of them.
     std::vector<SDL_Event> queued;

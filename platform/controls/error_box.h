@@ -6,7 +6,8 @@
 //
 // Modal like a system box: run() waits in a loop of its own until the box is dismissed, so
 // the application's loop (and its tick) stands still; input for other windows is swallowed,
-// everything else is queued again once the box has gone.
+// everything else is queued again once the box has gone. In a page, which may not wait, the
+// browser's loop carries the box the same way (show, handle, close; platform/loop/modal.h).
 
 #include "platform/loop/event_source.h"
 #include "platform/loop/sdl_handles.h"
@@ -44,9 +45,11 @@ public:
     Fate handle(const SDL_Event& event);
     bool dismissed() const { return dismissed_; }
 
-    // Shows the box and handles the events from `events` until it is dismissed, then hides it and
-    // puts the kept events back onto SDL's queue, in order and in front of any still queued.
+    // Shows the box and handles the events from `events` until it is dismissed, then closes it.
     void run(EventSource& events);
+    // Hides the dismissed box and puts the kept events back onto SDL's queue, in order and in
+    // front of any still queued.
+    void close(std::vector<SDL_Event>& kept);
 
     Uint32 id() const { return window_.id(); }
     SDL_Window* handle() const { return window_.handle(); }

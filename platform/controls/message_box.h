@@ -7,9 +7,11 @@
 
 namespace tessarin::platform {
 
-// Shows the box and returns true when the user has closed it; false, having shown nothing,
-// where no box can be shown (no display, headless video drivers, neither a font of ours nor
-// the X server's fonts for SDL's box). Texts may hold any bytes; ill-formed UTF-8 is shown as
+// Shows the box and returns true when the user has closed it (in a page, which may not wait,
+// once it shows: the browser's loop carries it until it is closed, the program standing still
+// meanwhile; before that loop runs the page's own box is the one shown); false, having shown
+// nothing, where no box can be shown (no display, headless video drivers, neither a font of ours
+// nor the X server's fonts for SDL's box). Texts may hold any bytes; ill-formed UTF-8 is shown as
 // U+FFFD. Without a parent the box belongs to the window with the keyboard focus, which gets
 // the focus back afterwards.
 //

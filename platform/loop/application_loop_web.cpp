@@ -1,13 +1,18 @@
 #include "platform/loop/application.h"
+#include "platform/loop/modal.h"
 
 #include <algorithm>
 #include <chrono>
 #include <emscripten.h>
+#include <memory>
 
 // The loop in the browser. A page may not block: the browser calls one frame of the loop when
 // the next tick is due (a timer, at least every 16 ms for the events) and the loop returns to it
 // in between, so sleeping returns at once and the frames set the pace. Under node (the unit tests)
 // there is no page to return to, and the loop runs as on the desktop.
+//
+// A modal box is one of the loop's states (modal.h): while it shows, the frames hand it the
+// events and run no tick, as the box's own loop does on the desktop.
 
 namespace tessarin::platform {
 
@@ -59,8 +64,23 @@ void wake_in(std::chrono::milliseconds wait) {
 }
 
 bool paused_while_hidden = false;
+// Whether the browser calls the frames of an application's loop, and the modal state they
+// carry, if any.
+bool loop_running = false;
+std::unique_ptr<Modal> modal;
 
 } // namespace
+
+ModalWay modal_way() {
+    if (in_a_page() == 0) {
+        return ModalWay::block;
+    }
+    return loop_running ? ModalWay::loop : ModalWay::none;
+}
+
+void open_modal(std::unique_ptr<Modal> opened) {
+    modal = std::move(opened);
+}
 
 // The page shows again: the loop goes on (the first frame counts the time hidden as inactive).
 extern "C" EMSCRIPTEN_KEEPALIVE void tessarin_page_shown() {
@@ -80,10 +100,24 @@ void Application::frame() {
     // The browser counts the next frame's timer from the start of this one.
     const Clock::time_point started = clock_.now();
     SDL_Event event;
-    while (!terminated_ && events_.poll(event)) {
+    // A box opened by a handler takes the events from the next one on.
+    while (!terminated_ && !modal && events_.poll(event)) {
         dispatch(event);
     }
+    while (modal && events_.poll(event)) {
+        if (!modal->handle(event)) {
+            const std::unique_ptr<Modal> over = std::move(modal);
+            over->end();
+        }
+    }
+    if (modal) {
+        // The program stands still until the box is dismissed.
+        was_ticking_ = false;
+        wake_in(kLongestWait);
+        return;
+    }
     if (terminated_) {
+        loop_running = false;
         emscripten_cancel_main_loop();
         tell_the_page_the_program_ended(exit_status_);
         return;
@@ -121,6 +155,7 @@ int Application::run() {
     }
     last_tick_ = clock_.now();
     was_ticking_ = false;
+    loop_running = true;
     // Never returns: from here on the browser calls the frames, and the caller's objects stay
     // where they are on the stack.
     emscripten_set_main_loop_arg(&Application::run_frame, this, 0, 1);

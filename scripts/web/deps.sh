@@ -20,8 +20,14 @@ prefix_option=TESSARIN_WEB_PREFIX
 build_suffix=-emscripten-$em_v
 
 # The options are part of each stamp: changed options build the library again.
+# Only the modules the program's TrueType faces need (freetype-modules.h, put beside the
+# libraries' headers; its contents are part of the stamp).
+modules=$root/scripts/web/freetype-modules.h
+mkdir -p "$prefix/include/tessarin-freetype"
+cp "$modules" "$prefix/include/tessarin-freetype/tessarin-ftmodule.h"
 freetype_opts=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    "-DCMAKE_C_FLAGS=-I$prefix/include/tessarin-freetype -DFT_CONFIG_MODULES_H='\"tessarin-ftmodule.h\"' -DTESSARIN_FT_MODULES=$(md5sum <"$modules" | cut -c1-8)")
 # No threads (they would need cross-origin isolation), no sound (the game has none), no OpenGL
 # (the game draws into the window's surface).
 sdl2_opts=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF

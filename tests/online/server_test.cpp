@@ -348,30 +348,34 @@ TEST(ClientLines, ANameIsResolvedOnceAndAgainOnlyWhenItsAddressesFail) {
     EXPECT_NE(again.error().find("could not be resolved"), std::string::npos) << again.error();
 }
 
-TEST(SiteEncoding, GzipIsTakenWhenTheBrowserAcceptsIt) {
+TEST(SiteEncoding, ACodingIsTakenWhenTheBrowserAcceptsIt) {
     const struct {
         const char* header;
         bool gzip;
+        bool br;
     } cases[] = {
-        {"", false},
-        {"gzip", true},
-        {"br, GZip", true},
-        {"deflate, x-gzip", true},
-        {"gzip;q=0.5, br;q=1.0", true},
-        {"gzip ; q=0.001", true},
-        {"gzip;q=0", false},
-        {"gzip; q=0.000, br", false},
-        {"gzip;q=nonsense", false},
-        {"identity", false},
-        {"*", true},
-        {"*;q=0", false},
-        {"br, *", true},
-        {"*, gzip;q=0", false},
-        {"gzipped", false},
-        {"identity;q=1, gzip;q=0", false},
+        {"", false, false},
+        {"gzip", true, false},
+        {"br, GZip", true, true},
+        {"deflate, x-gzip", true, false},
+        {"x-br", false, false},
+        {"gzip;q=0.5, br;q=1.0", true, true},
+        {"gzip ; q=0.001", true, false},
+        {"gzip;q=0", false, false},
+        {"gzip; q=0.000, br", false, true},
+        {"br;q=0, gzip", true, false},
+        {"gzip;q=nonsense", false, false},
+        {"identity", false, false},
+        {"*", true, true},
+        {"*;q=0", false, false},
+        {"br, *", true, true},
+        {"*, gzip;q=0", false, true},
+        {"gzipped, brotli", false, false},
+        {"identity;q=1, gzip;q=0", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tessarin::server::accepts_gzip(c.header), c.gzip) << '"' << c.header << '"';
+        EXPECT_EQ(tessarin::server::accepts_coding(c.header, "br"), c.br) << '"' << c.header << '"';
     }
 }
 
@@ -383,6 +387,7 @@ protected:
         std::ofstream(site / "tessarin.wasm") << "wasm";
         std::ofstream(site / "tessarin.js") << "plain js";
         std::ofstream(site / "tessarin.js.gz") << "gzipped js";
+        std::ofstream(site / "tessarin.js.br") << "brotli js";
         std::ofstream(site / "sub" / "a.txt") << "a";
         std::ofstream(root / "secret.txt") << "secret";
         std::filesystem::create_symlink(root / "secret.txt", site / "link.txt");
@@ -408,18 +413,31 @@ TEST_F(SiteFiles, ServedWithTheirTypesCompressedWhenTakenAndNeverFromOutside) {
     const std::string plain = get("/tessarin.js");
     EXPECT_NE(plain.find("plain js"), std::string::npos);
     EXPECT_EQ(plain.find("Content-Encoding"), std::string::npos);
-    const std::string gz = get("/tessarin.js", "Accept-Encoding: br, gzip\r\n");
+    // Brotli first, gzip for a browser that takes only gzip, each named with its coding and
+    // the file's own type; the answer varies by what the browser takes.
+    const std::string br = get("/tessarin.js", "Accept-Encoding: gzip, deflate, br, zstd\r\n");
+    EXPECT_NE(br.find("Content-Encoding: br"), std::string::npos) << br;
+    EXPECT_NE(br.find("brotli js"), std::string::npos) << br;
+    EXPECT_NE(br.find("Content-Type: text/javascript"), std::string::npos);
+    EXPECT_NE(br.find("Vary: Accept-Encoding"), std::string::npos) << br;
+    const std::string gz = get("/tessarin.js", "Accept-Encoding: br;q=0, gzip\r\n");
     EXPECT_NE(gz.find("Content-Encoding: gzip"), std::string::npos) << gz;
     EXPECT_NE(gz.find("gzipped js"), std::string::npos);
     EXPECT_NE(gz.find("Content-Type: text/javascript"), std::string::npos);
-    const std::string refused = get("/tessarin.js", "Accept-Encoding: gzip;q=0, br\r\n");
+    const std::string refused = get("/tessarin.js", "Accept-Encoding: gzip;q=0, deflate\r\n");
     EXPECT_NE(refused.find("plain js"), std::string::npos) << refused;
     EXPECT_EQ(refused.find("Content-Encoding"), std::string::npos) << refused;
-    // A compressed copy older than its file is left from an earlier build: the file is served.
+    // A compressed copy older than its file is left from an earlier build: the next coding's
+    // copy is served, or the file.
+    std::filesystem::last_write_time(site / "tessarin.js.br",
+                                     std::filesystem::last_write_time(site / "tessarin.js") -
+                                         std::chrono::hours(1));
+    const std::string older_br = get("/tessarin.js", "Accept-Encoding: br, gzip\r\n");
+    EXPECT_NE(older_br.find("gzipped js"), std::string::npos) << older_br;
     std::filesystem::last_write_time(site / "tessarin.js.gz",
                                      std::filesystem::last_write_time(site / "tessarin.js") -
                                          std::chrono::hours(1));
-    const std::string stale = get("/tessarin.js", "Accept-Encoding: gzip\r\n");
+    const std::string stale = get("/tessarin.js", "Accept-Encoding: br, gzip\r\n");
     EXPECT_NE(stale.find("plain js"), std::string::npos) << stale;
     EXPECT_EQ(stale.find("Content-Encoding"), std::string::npos) << stale;
     EXPECT_NE(get("/sub/a.txt?x=1").find("200 OK"), std::string::npos);
