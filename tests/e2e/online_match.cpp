@@ -14,18 +14,7 @@
 #include <vector>
 
 namespace tessarin::e2e {
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
 
 std::optional<std::string> printed(Program& program, const std::string& key) {
     std::optional<std::string> value;

@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The resume token a kept seat's file holds ("resume=..." line), empty when none.
 std::string kept_token(const fs::path& file) {
     const std::string text = read_text(file);

@@ -10,14 +10,14 @@ namespace tessarin::e2e {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string read_text(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+namespace {
 
 int next_run() {
     static int counter = 0;

@@ -11,6 +11,9 @@
 
 namespace tessarin::e2e {
 
+// The whole of a text file; empty when it cannot be read.
+std::string read_text(const std::filesystem::path& file);
+
 inline constexpr int kMenuW = 638;
 inline constexpr int kMenuH = 476;
 inline constexpr int kGameW = 800;
