@@ -17,7 +17,7 @@ import time
 
 import runner
 from desktop import Desktop
-from devtools import wait_until
+from devtools import DevToolsError, wait_until
 from game_page import CLOSE_MARK, GAME_SIZE, GREEN, Board, next_stone, require, ring_points
 from play import Play
 
@@ -178,6 +178,15 @@ def labels_differ(a, b):
                if max(abs(x - y) for x, y in zip(p, q)) > 2)
 
 
+def link_taken(ctx):
+    """Whether the page's program has taken the address's #join= (it clears the fragment once
+    it has); false while the page is between two documents."""
+    try:
+        return ctx.tab.evaluate("location.hash === '' && !!window.__e2e && __e2e.frames > 0")
+    except DevToolsError:
+        return False
+
+
 def join_desktop_game(ctx, desktop, play):
     """The desktop invites; the page opens its link, and both name themselves until the
     desktop shows the board. The page's game window and the desktop's side."""
@@ -188,13 +197,14 @@ def join_desktop_game(ctx, desktop, play):
     require(link.startswith(ctx.site.url + "#join="),
             "the desktop's link %r is not the site's page" % link)
     # The friend opens the link in the tab that shows the page already, as a player puts it
-    # into the address bar: only the fragment changes, and the page starts again for it. (Not
-    # by way of about:blank: the browser may then never answer for the page's address when it
-    # comes right after the page that registered the site's service worker has gone.)
+    # into the address bar: only the fragment changes, and the page takes it (a program that
+    # has not started yet at its start, a running one by starting again). Not by way of
+    # about:blank: the browser may then never answer for the page's address when it comes
+    # right after the page that registered the site's service worker has gone.
     since = len(ctx.browser.events)
     ctx.tab.navigate(link)
-    require(ctx.tab.new_document(since),
-            "the page did not start again for the link %s\n%s"
+    require(wait_until(lambda: link_taken(ctx), deadline=30),
+            "the page did not take the link %s\n%s"
             % (link, ctx.browser.describe(ctx.tab, since)))
     game = ctx.page.wait_for_window("game")
     require(wait_until(lambda: ctx.page.pixels(game, [NAME_FIELD])[0] == GREEN,
