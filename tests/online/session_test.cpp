@@ -428,8 +428,8 @@ TEST_F(SessionTest, AKeptSeatTheServerNoLongerHasGivesWayToWhatWasAsked) {
         lines.clear();
         KeptSeats keeper;
         Session s(maker(), c.join, 0ms, SeatKeeping{&keeper, kept_seat(2, "Bo"), c.only_resume});
+        // (The session closes that line itself, and lets go of it once it opens another.)
         receive(s, {Hello{}, Error{ErrorCode::no_room, kProtocolVersion}});
-        lines.front()->state = Link::closed;
         s.poll(100ms);
         EXPECT_EQ(keeper.forgotten, 1) << "the dead seat is still kept";
         if (c.instead) {
