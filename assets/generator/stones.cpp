@@ -299,9 +299,10 @@ Image draw_clear_stone(const Font& font, int value) {
     for (int y = 0; y < tile; ++y) {
         for (int x = 0; x < tile; ++x) {
             const bool on_face = x >= bevel && y >= bevel && x < tile - bevel && y < tile - bevel;
-            const Levels bevel_level =
-                plus ? bevel_colour(x, y) : red_from_green(bevel_colour(x, y));
-            const Levels c = on_face ? blend(face, ink_colour, ink.at(x, y)) : bevel_level;
+            // The bevel's colour is defined only off the face.
+            const Levels c = on_face ? blend(face, ink_colour, ink.at(x, y))
+                             : plus  ? bevel_colour(x, y)
+                                     : red_from_green(bevel_colour(x, y));
             image.at(x, y) = from_levels(c.r, c.g, c.b);
         }
     }
