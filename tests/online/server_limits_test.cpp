@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -111,37 +109,18 @@ TEST(OnlineServerUnderAttack, ConnectionsPastTheCapAreRefusedWhileSeatedPlayersP
     table.play_one(a, b);
 }
 
-// The command that starts a server with `files` open files at most. Under the undefined
-// behaviour sanitizer (its options in UBSAN_OPTIONS) an object's type is checked by reading its
-// memory through a pipe, which a server out of files cannot make: each check then reports a
-// false "invalid vptr". For such a server alone those checks are not reported.
-std::vector<std::string> with_files(int files) {
-    std::vector<std::string> prefix;
-    if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) {
-        // Written once for the test program, and gone with it.
-        static const struct Suppressions {
-            std::filesystem::path file =
-                std::filesystem::temp_directory_path() /
-                ("tessarin-starved-" + std::to_string(::getpid()) + ".supp");
-            Suppressions() { std::ofstream(file) << "vptr_check:*\n"; }
-            ~Suppressions() {
-                std::error_code ignored;
-                std::filesystem::remove(file, ignored);
-            }
-        } suppressions;
-        prefix = {"/usr/bin/env", std::string("UBSAN_OPTIONS=") + ubsan +
-                                      ":suppressions=" + suppressions.file.string()};
-    }
-    const std::string limit = std::to_string(files);
-    prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nofile=" + limit + ":" + limit, "--"});
-    return prefix;
-}
-
 // A cap set above the limit of open files (a mistake of the settings, warned of at start):
 // once the files run out, accepts fail; the server logs it and waits before the next, the
 // connections waiting meanwhile are taken once players leave.
 TEST(OnlineServerUnderAttack, AcceptsThatFailForWantOfFilesAreLoggedAndTakenUpAgain) {
-    ServerProcess server({"--max-connections", "1000", "--max-per-address", "0"}, with_files(16));
+    if (std::getenv("UBSAN_OPTIONS") != nullptr) {
+        // The sanitizers check an object's type by reading its memory through a pipe, which
+        // a server without a file to spare cannot make: each check would report a false
+        // "invalid vptr" and end the server. The build without them runs this test.
+        GTEST_SKIP() << "not under the sanitizers: the server has no file for their checks";
+    }
+    ServerProcess server({"--max-connections", "1000", "--max-per-address", "0"},
+                         {"/usr/bin/prlimit", "--nofile=16:16", "--"});
     EXPECT_NE(server.log().find("max-connections 1000 is not below the limit of open files (16)"),
               std::string::npos)
         << server.log();
