@@ -6,10 +6,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wanted=" $* "
+# What an installed package provides counts as there (a nodejs built elsewhere provides npm, and
+# conflicts with Debian's).
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ {print $2}' | tr ',' '\n' | sed 's/(.*)//; s/^ *//; s/ *$//' |
+    tr '\n' ' ') "
 missing=()
 while read -r pkg use _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     [[ "$wanted" != "  " && "$wanted" != *" $use "* ]] && continue
+    [[ "$provided" == *" $pkg "* ]] && continue
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$pkg")
     fi
