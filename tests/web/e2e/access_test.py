@@ -226,8 +226,11 @@ def audit_with_settings_open(ctx):
     """axe-core's audit of the page (every rule it runs by default) finds nothing, on the
     start menu and on the game screen, each with the settings panel open."""
     axe = ctx.options.axe
-    require(axe and os.path.isfile(axe), "axe-core not found at %r (--axe; the browser "
-            "tests' deps step installs it: scripts/web/test-deps.sh)" % axe)
+    if not axe:
+        raise runner.Skip("axe-core could not be installed from npm (scripts/web/test-deps.sh "
+                          "said why when the browser leg was built)")
+    require(os.path.isfile(axe), "axe-core not found at %r (--axe; the browser tests' deps "
+            "step installs it: scripts/web/test-deps.sh)" % axe)
     with open(axe, encoding="utf-8") as f:
         source = f.read()
     play = Play(ctx)
