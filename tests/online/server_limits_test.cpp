@@ -3,6 +3,7 @@
 // requests past their limits, names that impersonate or vanish, and the per-message read
 // limit, each while an honest room plays on where it matters.
 
+#include "tests/online/support/loopback_socket.h"
 #include "tests/online/support/scripted_player.h"
 #include "tests/online/support/server_process.h"
 #include "tests/online/support/two_players.h"
@@ -289,15 +290,8 @@ TEST(OnlineServerUnderAttack, NamesThatImpersonateOrVanishAreRefusedAndNoneChang
 // A plain socket that speaks WebSocket frames by hand.
 class RawSocket {
 public:
-    explicit RawSocket(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout{30, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
+    explicit RawSocket(std::uint16_t port)
+        : fd_(connect_loopback(port, 30)), connected_(fd_ >= 0) {}
     ~RawSocket() { close(fd_); }
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;

@@ -2,6 +2,7 @@
 
 #include "tests/online/support/redis_process.h"
 
+#include "tests/online/support/loopback_socket.h"
 #include "tests/online/support/spawn.h"
 
 #include <arpa/inet.h>
@@ -68,25 +69,17 @@ std::uint16_t free_port() {
 // One PING over a plain socket: true when Redis answered it (+PONG, or -NOAUTH when it wants
 // a password: it answers all the same).
 bool answers_ping(std::uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = connect_loopback(port, 1);
     if (fd < 0) {
         return false;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string ping = "*1\r\n$4\r\nPING\r\n";
-        if (write(fd, ping.data(), ping.size()) == static_cast<ssize_t>(ping.size())) {
-            char buffer[64];
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            const std::string answer(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-            answered = answer.starts_with("+PONG") || answer.starts_with("-NOAUTH");
-        }
+    const std::string ping = "*1\r\n$4\r\nPING\r\n";
+    if (write(fd, ping.data(), ping.size()) == static_cast<ssize_t>(ping.size())) {
+        char buffer[64];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const std::string answer(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        answered = answer.starts_with("+PONG") || answer.starts_with("-NOAUTH");
     }
     close(fd);
     return answered;

@@ -1,5 +1,6 @@
 #include "tests/online/support/server_process.h"
 
+#include "tests/online/support/loopback_socket.h"
 #include "tests/online/support/spawn.h"
 
 #include <algorithm>
@@ -149,15 +150,8 @@ void ChildProcess::kill_hard() {
 }
 
 std::string http_exchange(std::uint16_t port, const std::string& request) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
+    const int fd = connect_loopback(port, 5);
+    if (fd < 0) {
         return "";
     }
     (void)!write(fd, request.data(), request.size());
