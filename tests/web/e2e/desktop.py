@@ -15,6 +15,7 @@ import threading
 from PIL import Image
 
 from devtools import wait_until
+from xserver import PrivateX
 
 SCREEN = (1024, 768)
 
@@ -61,7 +62,7 @@ class Desktop:
         # Wine takes a while to start a program and to end it.
         self.slow = bool(runner)
         self.folder = tempfile.mkdtemp(prefix="tessarin-desktop-")
-        self.xvfb = self.program = None
+        self.x = self.program = None
         self.window = None
         try:
             # A browser launcher that does nothing: the program opens no page by itself.
@@ -70,15 +71,8 @@ class Desktop:
             with open(launcher, "w") as f:
                 f.write("#!/bin/sh\nexit 0\n")
             os.chmod(launcher, 0o755)
-            read_end, write_end = os.pipe()
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                 "-nolisten", "tcp", "-fp", "built-ins"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
-            os.close(write_end)
-            with os.fdopen(read_end) as f:
-                self.display = ":" + f.readline().strip()
+            self.x = PrivateX(self.folder, SCREEN)
+            self.display = self.x.display
             # The online seat the program keeps lies in this private home too, unless `env`
             # names a state folder to share with a program started after it.
             self.env = dict(os.environ, DISPLAY=self.display, HOME=self.folder,
@@ -104,10 +98,11 @@ class Desktop:
             raise
 
     def close(self):
-        for process in (self.program, self.xvfb):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        if self.program is not None and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.x is not None:
+            self.x.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def __enter__(self):
@@ -153,9 +148,9 @@ class Desktop:
         if place is None:
             status = self.program.poll()
             raise AssertionError(
-                "the desktop program shows no %dx%d window (%s); it printed %r; its errors: %s"
+                "the desktop program shows no %dx%d window (%s); it printed %r; its errors: %s\n%s"
                 % (size + ("it still runs" if status is None else "it ended with %s" % status,
-                           self.output(), self.errors())))
+                           self.output(), self.errors(), self.x.describe())))
         self.window = (place[0], place[1], place[0] + size[0], place[1] + size[1])
         self.xdotool("mousemove", str(place[0] + size[0] // 2), str(place[1] + size[1] // 2))
         return place

@@ -10,6 +10,7 @@ import tempfile
 from PIL import Image
 
 from devtools import wait_until
+from xserver import PrivateX
 from game_page import FRONT_FACE, MENU_SIZE, WHITE
 
 SCREEN = (1024, 768)
@@ -29,15 +30,8 @@ def native_menu_frame(program):
             f.write("#!/bin/sh\nexit 0\n")
         os.chmod(launcher, 0o755)
 
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-fp", "built-ins"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            display = ":" + f.readline().strip()
+        server = PrivateX(folder, SCREEN)
+        display = server.display
         env = dict(os.environ, DISPLAY=display,
                    PATH=os.path.join(folder, "bin") + ":" + os.environ.get("PATH", ""))
         env.pop("SDL_VIDEODRIVER", None)
@@ -63,11 +57,14 @@ def native_menu_frame(program):
 
         menu = wait_until(drawn, deadline=30, poll=0.1)
         if menu is None:
-            raise AssertionError("the native program's menu did not show in Xvfb")
+            raise AssertionError("the native program's menu did not show in Xvfb (%s)\n%s" % (
+                "it still runs" if program_run.poll() is None else
+                "it ended with %s" % program_run.poll(), server.describe()))
         return menu
     finally:
-        for process in (program_run, server):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        if program_run is not None and program_run.poll() is None:
+            program_run.kill()
+            program_run.wait()
+        if server is not None:
+            server.close()
         shutil.rmtree(folder, ignore_errors=True)
