@@ -10,8 +10,10 @@ source "$(dirname "$0")/common.sh"
 TESSARIN_WINDOWS_TESTS=ON bash "$root/scripts/windows/build.sh"
 
 stamp "unit tests under Wine"
-# Some tests open windows; Wine wants a display for them.
-xvfb-run -a -s "-screen 0 1024x768x24" \
+# Some tests open windows; Wine wants a display for them. The tests run side by side: without
+# -noreset the server resets whenever its last client leaves and drops a test that connected
+# meanwhile.
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     ctest --test-dir "$root/build-windows" -j "$jobs" --output-on-failure --timeout 600
 
 if [[ ! -f "$root/build-web/app/index.html" ]]; then

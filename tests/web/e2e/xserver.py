@@ -7,13 +7,17 @@ import subprocess
 
 
 class PrivateX:
+    """-noreset: an X server resets itself when its last client leaves, and drops every client
+    that connected meanwhile; a program that connects just as a short-lived client (a screen
+    grab, xdotool, Wine's start-up) leaves would find no display."""
+
     def __init__(self, folder, screen):
         self.log_path = os.path.join(folder, "xvfb.log")
         read_end, write_end = os.pipe()
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
-                 "-nolisten", "tcp", "-fp", "built-ins"],
+                 "-nolisten", "tcp", "-noreset", "-fp", "built-ins"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
                 start_new_session=True)
         os.close(write_end)
