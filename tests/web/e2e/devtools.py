@@ -345,6 +345,20 @@ class Tab:
             raise DevToolsError("%s: %s" % (expression[:80], result["exceptionDetails"]))
         return result["result"].get("value")
 
+    # What Runtime.evaluate answers when the document it ran in went meanwhile.
+    DOCUMENT_WENT = ("Inspected target navigated or closed", "Execution context was destroyed",
+                     "Cannot find default execution context")
+
+    def look(self, expression, timeout=30):
+        """evaluate(), or None while the tab is between two documents (a page that starts
+        again); any other failure is raised."""
+        try:
+            return self.evaluate(expression, timeout)
+        except DevToolsError as error:
+            if any(words in str(error) for words in self.DOCUMENT_WENT):
+                return None
+            raise
+
     def screenshot(self):
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")

@@ -108,8 +108,10 @@ class GamePage:
     def open(self):
         self.tab.navigate(self.url)
 
+    # Both looks are None while the page is between two documents (a reload, a page that
+    # starts again).
     def stats(self):
-        return self.tab.evaluate(
+        return self.tab.look(
             "window.__e2e ? {frames: __e2e.frames, firstFrame: __e2e.firstFrame, "
             "firstMenuFrame: __e2e.firstMenuFrame} : null")
 
@@ -118,7 +120,7 @@ class GamePage:
         return s["frames"] if s else 0
 
     def shown(self):
-        info = self.tab.evaluate("""(() => {
+        info = self.tab.look("""(() => {
             const c = document.getElementById("canvas");
             if (!c || !window.__e2e || __e2e.frames === 0) return null;
             const r = c.getBoundingClientRect();

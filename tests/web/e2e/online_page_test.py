@@ -70,7 +70,9 @@ SCREEN = """(() => {
 
 
 def screen_of(tab):
-    return tab.evaluate(SCREEN)
+    """The online screen as shown; None while there is none, or while the page is between two
+    documents."""
+    return tab.look(SCREEN)
 
 
 def wait_screen(tab, title, what, deadline=20):

@@ -17,7 +17,7 @@ import time
 
 import runner
 from desktop import Desktop
-from devtools import DevToolsError, wait_until
+from devtools import wait_until
 from game_page import CLOSE_MARK, GAME_SIZE, GREEN, Board, next_stone, require, ring_points
 from play import Play
 
@@ -181,10 +181,7 @@ def labels_differ(a, b):
 def link_taken(ctx):
     """Whether the page's program has taken the address's #join= (it clears the fragment once
     it has); false while the page is between two documents."""
-    try:
-        return ctx.tab.evaluate("location.hash === '' && !!window.__e2e && __e2e.frames > 0")
-    except DevToolsError:
-        return False
+    return bool(ctx.tab.look("location.hash === '' && !!window.__e2e && __e2e.frames > 0"))
 
 
 def join_desktop_game(ctx, desktop, play):
