@@ -85,85 +85,115 @@ void place_windows(const app::CommandLine& line, platform::Window& menu, platfor
     }
 }
 
-int play(const app::CommandLine& line) {
-    const auto data_dir = app::find_data_dir(app::data_candidates());
-    const platform::PictureSet pictures(data_dir / "pictures");
-    const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
-    platform::FontCache fonts;
+// The game's objects, from the start menu to the end of the message loop. They live on the heap:
+// in the browser the page's loop calls the program's frames after play() has gone back to the
+// browser, whose stack those frames then reuse (the unwinding that returns to the browser
+// takes the stack pointer back above every frame it leaves), so nothing the loop reaches may
+// lie in play()'s frame or below it.
+class Play {
+public:
+    explicit Play(const app::CommandLine& line);
+    Play(const Play&) = delete;
+    Play& operator=(const Play&) = delete;
+    // Runs the message loop; in the browser it never returns (see above).
+    int run();
 
-    platform::Application application(kTitle);
-    application.set_error_handler([&](const std::string& message) {
-        platform::show_error_box(application.title(), message);
-    });
-    rules::ClockRandom zufall;
-    game::TForm1* form1 = nullptr;
-    const platform::Window* form2_window = nullptr;
+private:
+    menu::MenuSettings menu_settings();
 
-    menu::MenuSettings settings;
-    settings.title = kTitle;
-    settings.icon = icon.get();
-    settings.title_picture = data_dir / "pictures" / "title.bmp";
-    settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir);
-    settings.show_game = [&] {
-        // Full screen carries over from the menu (F11 there) to the game screen.
-        form1->window().set_fullscreen(form2_window->fullscreen());
-        form1->Show();
-        application.set_tick_interval(kGameTickInterval);
-        app::tell_page_game_shown(true);
-    };
-    settings.spieler_setzen = [&](int anzahl, const std::string& name1, const std::string& name2) {
-        form1->spieler_setzen(anzahl, name1, name2);
-    };
-    menu::TForm2 form2(application, settings);
-    form2_window = &form2.window();
+    std::filesystem::path data_dir_;
+    platform::PictureSet pictures_;
+    platform::SurfaceHandle icon_;
+    platform::FontCache fonts_;
+    platform::Application application_;
+    rules::ClockRandom zufall_;
+    menu::TForm2 form2_;
     // Online play, asked for on the command line or by the page's address, skips the menu:
     // its screens and the names are the game screen's.
-    std::optional<app::OnlineRequest> online = line.online;
-    if (!online) {
-        online = app::take_page_online_request();
+    std::optional<app::OnlineRequest> online_;
+    std::optional<game::TForm1> game_screen_;
+    std::unique_ptr<app::OnlinePlay> online_play_;
+};
+
+menu::MenuSettings Play::menu_settings() {
+    menu::MenuSettings settings;
+    settings.title = kTitle;
+    settings.icon = icon_.get();
+    settings.title_picture = data_dir_ / "pictures" / "title.bmp";
+    settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir_);
+    settings.show_game = [this] {
+        // Full screen carries over from the menu (F11 there) to the game screen.
+        game_screen_->window().set_fullscreen(form2_.window().fullscreen());
+        game_screen_->Show();
+        application_.set_tick_interval(kGameTickInterval);
+        app::tell_page_game_shown(true);
+    };
+    settings.spieler_setzen = [this](int anzahl, const std::string& name1,
+                                     const std::string& name2) {
+        game_screen_->spieler_setzen(anzahl, name1, name2);
+    };
+    return settings;
+}
+
+Play::Play(const app::CommandLine& line)
+    : data_dir_(app::find_data_dir(app::data_candidates())), pictures_(data_dir_ / "pictures"),
+      icon_(load_icon(data_dir_ / "pictures" / "icon32.bmp")), application_(kTitle),
+      form2_(application_, menu_settings()), online_(line.online) {
+    application_.set_error_handler([this](const std::string& message) {
+        platform::show_error_box(application_.title(), message);
+    });
+    if (!online_) {
+        online_ = app::take_page_online_request();
     }
-    if (!online) {
-        online = app::kept_online_request(); // a page reloaded in the middle of a game
+    if (!online_) {
+        online_ = app::kept_online_request(); // a page reloaded in the middle of a game
     }
-    if (!online) {
-        form2.queue_form_create();
+    if (!online_) {
+        form2_.queue_form_create();
     }
 
-    game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
-                             line.opponent);
-    form1 = &game_screen;
+    game::TForm1& game_screen = game_screen_.emplace(application_, pictures_, fonts_, zufall_,
+                                                     kTitle, icon_.get(), line.opponent);
     game_screen.set_look({.clear_stones = line.clear_stones, .still_pointer = line.still_pointer});
     game_screen.FormCreate();
-    place_windows(line, form2.window(), game_screen.window());
+    place_windows(line, form2_.window(), game_screen.window());
 
-    application.set_application_handler([&](const SDL_Event& event) {
-        game_screen.handle_application_event(event);
-        form2.handle_event(event);
+    application_.set_application_handler([this](const SDL_Event& event) {
+        game_screen_->handle_application_event(event);
+        form2_.handle_event(event);
     });
-    application.set_tick(
-        [&](const platform::TickInfo& info) {
+    application_.set_tick(
+        [this](const platform::TickInfo& info) {
             // The page's switches, where there is a page, before the frame is drawn.
             if (const auto look = app::page_look()) {
-                game_screen.set_look(*look);
+                game_screen_->set_look(*look);
             }
-            game_screen.timer(info);
-            app::tell_page(game_screen);
-            form2.idle();
+            game_screen_->timer(info);
+            app::tell_page(*game_screen_);
+            form2_.idle();
         },
         kMenuTickInterval);
-    std::unique_ptr<app::OnlinePlay> online_play;
-    if (online) {
+    if (online_) {
         game_screen.Show();
-        application.set_tick_interval(kGameTickInterval);
-        online_play = app::start_online_play(*online, application, fonts, game_screen);
+        application_.set_tick_interval(kGameTickInterval);
+        online_play_ = app::start_online_play(*online_, application_, fonts_, game_screen);
     } else {
-        form2.show();
+        form2_.show();
     }
-    const int status = application.run();
-    if (online_play) {
-        online_play->finish();
+}
+
+int Play::run() {
+    const int status = application_.run();
+    if (online_play_) {
+        online_play_->finish();
     }
     return status;
+}
+
+int play(const app::CommandLine& line) {
+    // Left to the page when the browser's loop takes over: it runs until the page goes.
+    auto game = std::make_unique<Play>(line);
+    return game->run();
 }
 
 // A fault once a display is open also shows in the error box: a player who started the game
