@@ -16,6 +16,7 @@
 #include "platform/loop/sdl_init.h"
 #include "platform/screen/scaling.h"
 #include "platform/system/console.h"
+#include "platform/system/game_pictures.h"
 #include "platform/text/font.h"
 #include "rules/random_source.h"
 
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 static_assert(tessarin::app::kMinScale == tessarin::platform::min_scale &&
               tessarin::app::kMaxScale == tessarin::platform::max_scale);
@@ -100,9 +102,15 @@ public:
 
 private:
     menu::MenuSettings menu_settings();
+    void show_game();
+    void start_online();
+    // The game's pictures, once they are there (in the browser they may come after the start
+    // menu has shown); a game screen or online play waiting for them starts then.
+    void take_arrived_pictures();
 
     std::filesystem::path data_dir_;
-    platform::PictureSet pictures_;
+    std::filesystem::path pictures_dir_;
+    std::optional<platform::PictureSet> pictures_;
     platform::SurfaceHandle icon_;
     platform::FontCache fonts_;
     platform::Application application_;
@@ -113,21 +121,17 @@ private:
     std::optional<app::OnlineRequest> online_;
     std::optional<game::TForm1> game_screen_;
     std::unique_ptr<app::OnlinePlay> online_play_;
+    bool game_waiting_ = false;   // the menu's Start came before the pictures
+    bool online_waiting_ = false; // online play was asked for before the pictures came
 };
 
 menu::MenuSettings Play::menu_settings() {
     menu::MenuSettings settings;
     settings.title = kTitle;
     settings.icon = icon_.get();
-    settings.title_picture = data_dir_ / "pictures" / "title.bmp";
+    settings.title_picture = pictures_dir_ / "title.bmp";
     settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir_);
-    settings.show_game = [this] {
-        // Full screen carries over from the menu (F11 there) to the game screen.
-        game_screen_->window().set_fullscreen(form2_.window().fullscreen());
-        game_screen_->Show();
-        application_.set_tick_interval(kGameTickInterval);
-        app::tell_page_game_shown(true);
-    };
+    settings.show_game = [this] { show_game(); };
     settings.spieler_setzen = [this](int anzahl, const std::string& name1,
                                      const std::string& name2) {
         game_screen_->spieler_setzen(anzahl, name1, name2);
@@ -135,9 +139,47 @@ menu::MenuSettings Play::menu_settings() {
     return settings;
 }
 
+void Play::show_game() {
+    if (!game_screen_->has_pictures()) {
+        game_waiting_ = true;
+        platform::ask_for_game_pictures();
+        return;
+    }
+    // Full screen carries over from the menu (F11 there) to the game screen.
+    game_screen_->window().set_fullscreen(form2_.window().fullscreen());
+    game_screen_->Show();
+    application_.set_tick_interval(kGameTickInterval);
+    app::tell_page_game_shown(true);
+}
+
+void Play::start_online() {
+    if (!game_screen_->has_pictures()) {
+        online_waiting_ = true;
+        platform::ask_for_game_pictures();
+        return;
+    }
+    game_screen_->Show();
+    application_.set_tick_interval(kGameTickInterval);
+    online_play_ = app::start_online_play(*online_, application_, fonts_, *game_screen_);
+}
+
+void Play::take_arrived_pictures() {
+    if (pictures_ || !platform::game_pictures_come_apart() ||
+        !platform::PictureSet::present(pictures_dir_)) {
+        return;
+    }
+    game_screen_->take_pictures(pictures_.emplace(pictures_dir_));
+    if (std::exchange(game_waiting_, false)) {
+        show_game();
+    }
+    if (std::exchange(online_waiting_, false)) {
+        start_online();
+    }
+}
+
 Play::Play(const app::CommandLine& line)
-    : data_dir_(app::find_data_dir(app::data_candidates())), pictures_(data_dir_ / "pictures"),
-      icon_(load_icon(data_dir_ / "pictures" / "icon32.bmp")), application_(kTitle),
+    : data_dir_(app::find_data_dir(app::data_candidates())), pictures_dir_(data_dir_ / "pictures"),
+      icon_(load_icon(pictures_dir_ / "icon32.bmp")), application_(kTitle),
       form2_(application_, menu_settings()), online_(line.online) {
     application_.set_error_handler([this](const std::string& message) {
         platform::show_error_box(application_.title(), message);
@@ -152,13 +194,21 @@ Play::Play(const app::CommandLine& line)
         form2_.queue_form_create();
     }
 
-    game::TForm1& game_screen = game_screen_.emplace(application_, pictures_, fonts_, zufall_,
-                                                     kTitle, icon_.get(), line.opponent);
+    // The pictures at once, unless they come apart and have not come yet (the browser's come
+    // after the start menu): a set at fault is reported now.
+    if (!platform::game_pictures_come_apart() || platform::PictureSet::present(pictures_dir_)) {
+        game_screen_.emplace(application_, pictures_.emplace(pictures_dir_), fonts_, zufall_,
+                             kTitle, icon_.get(), line.opponent);
+    } else {
+        game_screen_.emplace(application_, fonts_, zufall_, kTitle, icon_.get(), line.opponent);
+    }
+    game::TForm1& game_screen = *game_screen_;
     game_screen.set_look({.clear_stones = line.clear_stones, .still_pointer = line.still_pointer});
     game_screen.FormCreate();
     place_windows(line, form2_.window(), game_screen.window());
 
     application_.set_application_handler([this](const SDL_Event& event) {
+        take_arrived_pictures(); // their coming is such an event
         game_screen_->handle_application_event(event);
         form2_.handle_event(event);
     });
@@ -174,9 +224,7 @@ Play::Play(const app::CommandLine& line)
         },
         kMenuTickInterval);
     if (online_) {
-        game_screen.Show();
-        application_.set_tick_interval(kGameTickInterval);
-        online_play_ = app::start_online_play(*online_, application_, fonts_, game_screen);
+        start_online();
     } else {
         form2_.show();
     }

@@ -147,6 +147,22 @@ PictureSet::PictureSet(const std::filesystem::path& directory) {
     }
 }
 
+bool PictureSet::present(const std::filesystem::path& directory) {
+    const std::optional<std::string> table = read_file_text(directory / table_file_name);
+    if (!table) {
+        return false;
+    }
+    for (std::string_view text : lines_of(*table)) {
+        text = text.substr(0, text.find('#'));
+        const auto line = parse_line(text);
+        std::error_code ec;
+        if (line && !std::filesystem::exists(directory / line->file, ec)) {
+            return false;
+        }
+    }
+    return true; // a table at fault is for the set's loading to report
+}
+
 const PictureItem& PictureSet::find(std::string_view name) const {
     const auto found = index_.find(lower_case(name));
     if (found == index_.end()) {
