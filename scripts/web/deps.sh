@@ -35,9 +35,13 @@ freetype_opts=("$size" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_P
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     "-DCMAKE_C_FLAGS=-I$prefix/include/tessarin-freetype -DFT_CONFIG_MODULES_H='\"tessarin-ftmodule.h\"' -DFT_CONFIG_OPTIONS_H='\"tessarin-ftoption.h\"' -DTESSARIN_FT_MODULES=$(cat "$modules" "$options" | md5sum | cut -c1-8)")
 # No threads (they would need cross-origin isolation), no sound (the game has none), no OpenGL
-# (the game draws into the window's surface).
+# (the game draws into the window's surface). Of the blitters, none for sources of fewer than
+# 8 bits or with a palette (the program converts its pictures itself, and its text comes with
+# alpha), and none of the generated ones for colour and alpha modulation and scaling, which it
+# never asks for; any other blit SDL still does with its generic one.
 sdl2_opts=("$size" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
-    -DSDL_OPENGLES=OFF -DSDL_AUDIO=OFF)
+    -DSDL_OPENGLES=OFF -DSDL_AUDIO=OFF
+    "-DCMAKE_C_FLAGS=-DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_AUTO=0")
 # HarfBuzz with its FreeType helpers (SDL_ttf shapes through them: Arabic letters join); FreeType
 # itself is built without HarfBuzz, so the two do not depend on each other. The include folder
 # is given here: HarfBuzz's build reads it before it sets its default, and would export an
