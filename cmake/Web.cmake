@@ -9,7 +9,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # The program is downloaded before it plays: a release is built for size, with link-time
-# optimisation across the program's own code (the libraries are built for size too,
+# optimisation across the program's code and its libraries' (built for size and for it,
 # scripts/web/deps.sh).
 set(release $<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>)
 add_compile_options($<${release}:-Oz> $<${release}:-flto>)

@@ -21,8 +21,11 @@ build_suffix=-emscripten-$em_v
 
 # The options are part of each stamp: changed options build the library again.
 # The libraries are built for size (MinSizeRel, -Os), as the program is (cmake/Web.cmake): they
-# are most of its download, and the game asks little speed of them.
+# are most of its download, and the game asks little speed of them. Their objects are left for
+# the program's link to optimise with its own (link-time optimisation across all of them: what
+# the program never reaches goes, and a tenth of its code with it).
 size=-DCMAKE_BUILD_TYPE=MinSizeRel
+lto=-flto
 # Only the modules the program's TrueType faces need (freetype-modules.h) and none of the
 # readers of packed faces (freetype-options.h), both put beside the libraries' headers; their
 # contents are part of the stamp.
@@ -33,7 +36,7 @@ cp "$modules" "$prefix/include/tessarin-freetype/tessarin-ftmodule.h"
 cp "$options" "$prefix/include/tessarin-freetype/tessarin-ftoption.h"
 freetype_opts=("$size" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-    "-DCMAKE_C_FLAGS=-I$prefix/include/tessarin-freetype -DFT_CONFIG_MODULES_H='\"tessarin-ftmodule.h\"' -DFT_CONFIG_OPTIONS_H='\"tessarin-ftoption.h\"' -DTESSARIN_FT_MODULES=$(cat "$modules" "$options" | md5sum | cut -c1-8)")
+    "-DCMAKE_C_FLAGS=-I$prefix/include/tessarin-freetype -DFT_CONFIG_MODULES_H='\"tessarin-ftmodule.h\"' -DFT_CONFIG_OPTIONS_H='\"tessarin-ftoption.h\"' -DTESSARIN_FT_MODULES=$(cat "$modules" "$options" | md5sum | cut -c1-8) $lto")
 # No threads (they would need cross-origin isolation), no sound (the game has none), no OpenGL
 # (the game draws into the window's surface). Of the blitters, none for sources of fewer than
 # 8 bits or with a palette (the program converts its pictures itself, and its text comes with
@@ -41,7 +44,7 @@ freetype_opts=("$size" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_P
 # never asks for; any other blit SDL still does with its generic one.
 sdl2_opts=("$size" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
     -DSDL_OPENGLES=OFF -DSDL_AUDIO=OFF
-    "-DCMAKE_C_FLAGS=-DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_AUTO=0")
+    "-DCMAKE_C_FLAGS=-DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_AUTO=0 $lto")
 # HarfBuzz with its FreeType helpers (SDL_ttf shapes through them: Arabic letters join); FreeType
 # itself is built without HarfBuzz, so the two do not depend on each other. The include folder
 # is given here: HarfBuzz's build reads it before it sets its default, and would export an
@@ -54,9 +57,9 @@ sdl2_opts=("$size" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS
 # through their OpenType tables as before.
 harfbuzz_opts=(-DCMAKE_PREFIX_PATH="$prefix" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF
     -DHB_BUILD_UTILS=OFF -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON
-    "-DCMAKE_CXX_FLAGS=-DHB_NO_MT -DHB_LEAN -DHB_NO_AAT" "$size")
+    "-DCMAKE_CXX_FLAGS=-DHB_NO_MT -DHB_LEAN -DHB_NO_AAT $lto" "$size")
 ttf_opts=("$size" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
-    -DSDL2TTF_SAMPLES=OFF)
+    -DSDL2TTF_SAMPLES=OFF "-DCMAKE_C_FLAGS=$lto")
 # The tests throw and catch; without threads GoogleTest's own locks are off.
 gtest_opts=(-DINSTALL_GTEST=ON -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
     -DCMAKE_CXX_FLAGS=-fexceptions)
