@@ -16,6 +16,7 @@
 #include "platform/loop/sdl_init.h"
 #include "platform/screen/scaling.h"
 #include "platform/system/console.h"
+#include "platform/system/game_pictures.h"
 #include "platform/text/font.h"
 #include "rules/random_source.h"
 
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 static_assert(tessarin::app::kMinScale == tessarin::platform::min_scale &&
               tessarin::app::kMaxScale == tessarin::platform::max_scale);
@@ -85,85 +87,161 @@ void place_windows(const app::CommandLine& line, platform::Window& menu, platfor
     }
 }
 
-int play(const app::CommandLine& line) {
-    const auto data_dir = app::find_data_dir(app::data_candidates());
-    const platform::PictureSet pictures(data_dir / "pictures");
-    const auto icon = load_icon(data_dir / "pictures" / "icon32.bmp");
-    platform::FontCache fonts;
+// The game's objects, from the start menu to the end of the message loop. They live on the heap:
+// in the browser the page's loop calls the program's frames after play() has gone back to the
+// browser, whose stack those frames then reuse (the unwinding that returns to the browser
+// takes the stack pointer back above every frame it leaves), so nothing the loop reaches may
+// lie in play()'s frame or below it.
+class Play {
+public:
+    explicit Play(const app::CommandLine& line);
+    Play(const Play&) = delete;
+    Play& operator=(const Play&) = delete;
+    // Runs the message loop; in the browser it never returns (see above).
+    int run();
 
-    platform::Application application(kTitle);
-    application.set_error_handler([&](const std::string& message) {
-        platform::show_error_box(application.title(), message);
-    });
-    rules::ClockRandom zufall;
-    game::TForm1* form1 = nullptr;
-    const platform::Window* form2_window = nullptr;
+private:
+    menu::MenuSettings menu_settings();
+    void show_game();
+    void start_online();
+    // The game's pictures, once they are there (in the browser they may come after the start
+    // menu has shown); a game screen or online play waiting for them starts then.
+    void take_arrived_pictures();
 
-    menu::MenuSettings settings;
-    settings.title = kTitle;
-    settings.icon = icon.get();
-    settings.title_picture = data_dir / "pictures" / "title.bmp";
-    settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir);
-    settings.show_game = [&] {
-        // Full screen carries over from the menu (F11 there) to the game screen.
-        form1->window().set_fullscreen(form2_window->fullscreen());
-        form1->Show();
-        application.set_tick_interval(kGameTickInterval);
-        app::tell_page_game_shown(true);
-    };
-    settings.spieler_setzen = [&](int anzahl, const std::string& name1, const std::string& name2) {
-        form1->spieler_setzen(anzahl, name1, name2);
-    };
-    menu::TForm2 form2(application, settings);
-    form2_window = &form2.window();
+    std::filesystem::path data_dir_;
+    std::filesystem::path pictures_dir_;
+    std::optional<platform::PictureSet> pictures_;
+    platform::SurfaceHandle icon_;
+    platform::FontCache fonts_;
+    platform::Application application_;
+    rules::ClockRandom zufall_;
+    menu::TForm2 form2_;
     // Online play, asked for on the command line or by the page's address, skips the menu:
     // its screens and the names are the game screen's.
-    std::optional<app::OnlineRequest> online = line.online;
-    if (!online) {
-        online = app::take_page_online_request();
+    std::optional<app::OnlineRequest> online_;
+    std::optional<game::TForm1> game_screen_;
+    std::unique_ptr<app::OnlinePlay> online_play_;
+    bool game_waiting_ = false;   // the menu's Start came before the pictures
+    bool online_waiting_ = false; // online play was asked for before the pictures came
+};
+
+menu::MenuSettings Play::menu_settings() {
+    menu::MenuSettings settings;
+    settings.title = kTitle;
+    settings.icon = icon_.get();
+    settings.title_picture = pictures_dir_ / "title.bmp";
+    settings.home_page_url = app::home_page_address(TESSARIN_HOME_PAGE_URL, data_dir_);
+    settings.show_game = [this] { show_game(); };
+    settings.spieler_setzen = [this](int anzahl, const std::string& name1,
+                                     const std::string& name2) {
+        game_screen_->spieler_setzen(anzahl, name1, name2);
+    };
+    return settings;
+}
+
+void Play::show_game() {
+    if (!game_screen_->has_pictures()) {
+        game_waiting_ = true;
+        platform::ask_for_game_pictures();
+        return;
     }
-    if (!online) {
-        online = app::kept_online_request(); // a page reloaded in the middle of a game
+    // Full screen carries over from the menu (F11 there) to the game screen.
+    game_screen_->window().set_fullscreen(form2_.window().fullscreen());
+    game_screen_->Show();
+    application_.set_tick_interval(kGameTickInterval);
+    app::tell_page_game_shown(true);
+}
+
+void Play::start_online() {
+    if (!game_screen_->has_pictures()) {
+        online_waiting_ = true;
+        platform::ask_for_game_pictures();
+        return;
     }
-    if (!online) {
-        form2.queue_form_create();
+    game_screen_->Show();
+    application_.set_tick_interval(kGameTickInterval);
+    online_play_ = app::start_online_play(*online_, application_, fonts_, *game_screen_);
+}
+
+void Play::take_arrived_pictures() {
+    if (pictures_ || !platform::game_pictures_come_apart() ||
+        !platform::PictureSet::present(pictures_dir_)) {
+        return;
+    }
+    game_screen_->take_pictures(pictures_.emplace(pictures_dir_));
+    if (std::exchange(game_waiting_, false)) {
+        show_game();
+    }
+    if (std::exchange(online_waiting_, false)) {
+        start_online();
+    }
+}
+
+Play::Play(const app::CommandLine& line)
+    : data_dir_(app::find_data_dir(app::data_candidates())), pictures_dir_(data_dir_ / "pictures"),
+      icon_(load_icon(pictures_dir_ / "icon32.bmp")), application_(kTitle),
+      form2_(application_, menu_settings()), online_(line.online) {
+    application_.set_error_handler([this](const std::string& message) {
+        platform::show_error_box(application_.title(), message);
+    });
+    if (!online_) {
+        online_ = app::take_page_online_request();
+    }
+    if (!online_) {
+        online_ = app::kept_online_request(); // a page reloaded in the middle of a game
+    }
+    if (!online_) {
+        form2_.queue_form_create();
     }
 
-    game::TForm1 game_screen(application, pictures, fonts, zufall, kTitle, icon.get(),
-                             line.opponent);
-    form1 = &game_screen;
+    // The pictures at once, unless they come apart and have not come yet (the browser's come
+    // after the start menu): a set at fault is reported now.
+    if (!platform::game_pictures_come_apart() || platform::PictureSet::present(pictures_dir_)) {
+        game_screen_.emplace(application_, pictures_.emplace(pictures_dir_), fonts_, zufall_,
+                             kTitle, icon_.get(), line.opponent);
+    } else {
+        game_screen_.emplace(application_, fonts_, zufall_, kTitle, icon_.get(), line.opponent);
+    }
+    game::TForm1& game_screen = *game_screen_;
     game_screen.set_look({.clear_stones = line.clear_stones, .still_pointer = line.still_pointer});
     game_screen.FormCreate();
-    place_windows(line, form2.window(), game_screen.window());
+    place_windows(line, form2_.window(), game_screen.window());
 
-    application.set_application_handler([&](const SDL_Event& event) {
-        game_screen.handle_application_event(event);
-        form2.handle_event(event);
+    application_.set_application_handler([this](const SDL_Event& event) {
+        take_arrived_pictures(); // their coming is such an event
+        game_screen_->handle_application_event(event);
+        form2_.handle_event(event);
     });
-    application.set_tick(
-        [&](const platform::TickInfo& info) {
+    application_.set_tick(
+        [this](const platform::TickInfo& info) {
             // The page's switches, where there is a page, before the frame is drawn.
             if (const auto look = app::page_look()) {
-                game_screen.set_look(*look);
+                game_screen_->set_look(*look);
             }
-            game_screen.timer(info);
-            app::tell_page(game_screen);
-            form2.idle();
+            game_screen_->timer(info);
+            app::tell_page(*game_screen_);
+            form2_.idle();
         },
         kMenuTickInterval);
-    std::unique_ptr<app::OnlinePlay> online_play;
-    if (online) {
-        game_screen.Show();
-        application.set_tick_interval(kGameTickInterval);
-        online_play = app::start_online_play(*online, application, fonts, game_screen);
+    if (online_) {
+        start_online();
     } else {
-        form2.show();
+        form2_.show();
     }
-    const int status = application.run();
-    if (online_play) {
-        online_play->finish();
+}
+
+int Play::run() {
+    const int status = application_.run();
+    if (online_play_) {
+        online_play_->finish();
     }
     return status;
+}
+
+int play(const app::CommandLine& line) {
+    // Left to the page when the browser's loop takes over: it runs until the page goes.
+    auto game = std::make_unique<Play>(line);
+    return game->run();
 }
 
 // A fault once a display is open also shows in the error box: a player who started the game

@@ -8,6 +8,13 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The program is downloaded before it plays: a release is built for size, with link-time
+# optimisation across the program's code and its libraries' (built for size and for it,
+# scripts/web/deps.sh).
+set(release $<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>)
+add_compile_options($<${release}:-Oz> $<${release}:-flto>)
+add_link_options($<${release}:-Oz> $<${release}:-flto>)
+
 # The program brings Arial's stand-in in its data (there are no installed fonts to ask for).
 include(${CMAKE_CURRENT_LIST_DIR}/CrossBuild.cmake)
 

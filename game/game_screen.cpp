@@ -19,6 +19,16 @@ bool on_close_mark(int x, int y, int reach) {
 TForm1::TForm1(platform::Application& application, const platform::PictureSet& pictures,
                platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
                SDL_Surface* icon, rules::OpponentKind gegner, ScreenDevices devices)
+    : TForm1(application, &pictures, fonts, zufall, title, icon, gegner, devices) {}
+
+TForm1::TForm1(platform::Application& application, platform::FontCache& fonts,
+               rules::RandomSource& zufall, const std::string& title, SDL_Surface* icon,
+               rules::OpponentKind gegner, ScreenDevices devices)
+    : TForm1(application, nullptr, fonts, zufall, title, icon, gegner, devices) {}
+
+TForm1::TForm1(platform::Application& application, const platform::PictureSet* pictures,
+               platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
+               SDL_Surface* icon, rules::OpponentKind gegner, ScreenDevices devices)
     : application_(application), DXImageList1(pictures), zufall_(zufall), gegner_(gegner),
       window_(title, width, height, icon),
       DXDraw1(window_, {.path = platform::PresentPath::window_surface,
@@ -33,6 +43,24 @@ TForm1::TForm1(platform::Application& application, const platform::PictureSet& p
 
 void TForm1::FormCreate() {
     rules::erster_deal(state_, zufall_);
+    dealt_ = true;
+    if (DXImageList1 != nullptr) {
+        create_sprites();
+    }
+}
+
+void TForm1::take_pictures(const platform::PictureSet& pictures) {
+    DXImageList1 = &pictures;
+    if (dealt_ && !DXSpriteEngine1) {
+        create_sprites();
+        for (; moves_without_sprites_ > 0; --moves_without_sprites_) {
+            DXSpriteEngine1->move();
+        }
+    }
+}
+
+// The sprites of the board as it stands.
+void TForm1::create_sprites() {
     Werte werte{};
     for (int c = 1; c <= 8; ++c) {
         for (int r = 1; r <= 8; ++r) {
@@ -40,7 +68,7 @@ void TForm1::FormCreate() {
                 state_.feld(c, r);
         }
     }
-    DXSpriteEngine1.emplace(DXImageList1, werte, state_.spalte, state_.zeile);
+    DXSpriteEngine1.emplace(*DXImageList1, werte, state_.spalte, state_.zeile);
     DXSpriteEngine1->set_look(look_);
 }
 
@@ -219,6 +247,11 @@ void TForm1::show_board(const rules::GameState& target) {
 }
 
 void TForm1::zeichnen() {
+    if (!DXSpriteEngine1) {
+        // The pictures are still on their way; the form does not show until they are there.
+        ++moves_without_sprites_;
+        return;
+    }
     DXSpriteEngine1->move();
     if (!window_.shown_once()) {
         return; // nothing is drawn before the window has been shown
@@ -256,6 +289,12 @@ void TForm1::ausfuehren() {
         std::visit(
             [this](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
+                if constexpr (!std::is_same_v<E, rules::LabelText> &&
+                              !std::is_same_v<E, rules::LabelColour>) {
+                    if (!DXSpriteEngine1) {
+                        return; // no pictures yet: the sprites take the board when they come
+                    }
+                }
                 if constexpr (std::is_same_v<E, rules::PointerMoved>) {
                     DXSpriteEngine1->set_zeiger_x(e.x / BoardView::cell_size);
                     DXSpriteEngine1->set_zeiger_y(e.y / BoardView::cell_size);

@@ -74,9 +74,18 @@ public:
            platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
            SDL_Surface* icon, rules::OpponentKind gegner = rules::OpponentKind::greedy,
            ScreenDevices devices = {});
+    // The same before its pictures have arrived (take_pictures); it may not be shown until then.
+    TForm1(platform::Application& application, platform::FontCache& fonts,
+           rules::RandomSource& zufall, const std::string& title, SDL_Surface* icon,
+           rules::OpponentKind gegner = rules::OpponentKind::greedy, ScreenDevices devices = {});
 
-    // The first deal; creates the 66 sprites.
+    // The first deal; creates the 66 sprites (once the pictures are there).
     void FormCreate();
+    // The pictures, where the form was made without them; they must outlive it. The sprites
+    // come as they would have, their animations as far on as the ticks since the deal took
+    // them.
+    void take_pictures(const platform::PictureSet& pictures);
+    bool has_pictures() const { return DXImageList1 != nullptr; }
     // From the start menu's Start: the number of players and the names.
     void spieler_setzen(int anzahl, const std::string& name1, const std::string& name2);
     void Show();
@@ -114,6 +123,10 @@ public:
     const platform::BackSurface& back_surface() const { return back_; }
 
 private:
+    TForm1(platform::Application& application, const platform::PictureSet* pictures,
+           platform::FontCache& fonts, rules::RandomSource& zufall, const std::string& title,
+           SDL_Surface* icon, rules::OpponentKind gegner, ScreenDevices devices);
+    void create_sprites();
     void handle_window_event(const SDL_Event& event);
     rules::Input eingabe() const;
     void nach_eingabe(const rules::Input& input); // steps 3 to 8, once the input is known
@@ -125,7 +138,7 @@ private:
     void say(const std::string& words);
 
     platform::Application& application_;
-    const platform::PictureSet& DXImageList1;
+    const platform::PictureSet* DXImageList1;
     rules::RandomSource& zufall_;
     rules::Opponent gegner_;
     rules::GameState state_;
@@ -135,6 +148,8 @@ private:
     platform::Presenter DXDraw1;
     platform::BackSurface back_;
     std::optional<BoardView> DXSpriteEngine1;
+    bool dealt_ = false;
+    long moves_without_sprites_ = 0; // the sprites' steps since the deal, before the pictures
     GameLabels labels_;
     platform::SdlKeyboard keyboard_;
     // Keys count while the game's window has the keyboard focus (in the browser, where the

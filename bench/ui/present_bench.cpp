@@ -3,6 +3,7 @@
 
 #include "bench/ui/bench_video.h"
 #include "platform/screen/presenter.h"
+#include "platform/screen/renderer_path.h"
 #include "platform/screen/scaled_copy.h"
 
 #include <benchmark/benchmark.h>
@@ -58,8 +59,9 @@ void present_loop(benchmark::State& state, PresentPath path, const char* driver)
     window.show();
     bench::NoSleepClock clock;
     PresenterOptions options;
-    options.path = path;
-    options.render_driver = driver;
+    if (path == PresentPath::renderer) {
+        use_renderer(options, driver);
+    }
     options.clock = &clock;
     Presenter presenter(window, options);
     const SurfaceHandle frame = make_frame();

@@ -8,6 +8,7 @@
 #include "platform/loop/application.h"
 #include "platform/loop/sdl_init.h"
 #include "platform/screen/presenter.h"
+#include "platform/screen/renderer_path.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,8 +79,7 @@ int run(const std::string& mode, double seconds) {
     } else {
         PresenterOptions options;
         if (mode.rfind("renderer:", 0) == 0) {
-            options.path = PresentPath::renderer;
-            options.render_driver = mode.substr(9);
+            use_renderer(options, mode.substr(9));
         }
         Presenter presenter(window, options);
         while (std::chrono::steady_clock::now() < end) {

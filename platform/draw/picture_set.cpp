@@ -2,14 +2,13 @@
 
 #include "platform/draw/bmp_file.h"
 #include "platform/draw/surface_ptr.h"
+#include "platform/system/file_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace tessarin::platform {
 namespace {
@@ -22,7 +21,7 @@ std::string lower_case(std::string_view text) {
 }
 
 template <class Int>
-std::optional<Int> parse_number(const std::string& field) {
+std::optional<Int> parse_number(std::string_view field) {
     Int value{};
     const char* end = field.data() + field.size();
     const auto [ptr, error] = std::from_chars(field.data(), end, value);
@@ -42,12 +41,8 @@ struct TableLine {
 };
 
 // Parses one table line without its comment; nullopt for a malformed line.
-std::optional<TableLine> parse_line(const std::string& text) {
-    std::istringstream fields(text);
-    std::vector<std::string> f;
-    for (std::string field; fields >> field;) {
-        f.push_back(field);
-    }
+std::optional<TableLine> parse_line(std::string_view text) {
+    const std::vector<std::string_view> f = words_of(text);
     if (f.size() != 6) {
         return std::nullopt;
     }
@@ -59,7 +54,8 @@ std::optional<TableLine> parse_line(const std::string& text) {
         (*transparent != 0 && *transparent != 1) || !key || *key > 0xFFFFFFu) {
         return std::nullopt;
     }
-    return TableLine{f[0], f[1], *width, *height, *transparent == 1, rgb_from_colour_value(*key)};
+    return TableLine{std::string(f[0]), std::string(f[1]), *width,
+                     *height,           *transparent == 1, rgb_from_colour_value(*key)};
 }
 
 PictureItem load_item(const std::filesystem::path& directory, const TableLine& line) {
@@ -125,17 +121,17 @@ void PictureItem::draw(BackSurface& target, int k, int x, int y) const {
 
 PictureSet::PictureSet(const std::filesystem::path& directory) {
     const auto table_path = directory / table_file_name;
-    std::ifstream table(table_path);
+    const std::optional<std::string> table = read_file_text(table_path);
     if (!table) {
         throw PictureSetError("Cannot read picture table '" + table_path.string() + "'");
     }
     int line_number = 0;
-    for (std::string text; std::getline(table, text);) {
+    for (std::string_view text : lines_of(*table)) {
         ++line_number;
-        if (const auto comment = text.find('#'); comment != std::string::npos) {
-            text.erase(comment);
+        if (const auto comment = text.find('#'); comment != std::string_view::npos) {
+            text = text.substr(0, comment);
         }
-        if (text.find_first_not_of(" \t\r") == std::string::npos) {
+        if (text.find_first_not_of(" \t\r") == std::string_view::npos) {
             continue;
         }
         const auto where = table_path.string() + ":" + std::to_string(line_number);
@@ -149,9 +145,22 @@ PictureSet::PictureSet(const std::filesystem::path& directory) {
         }
         items_.push_back(load_item(directory, *line));
     }
-    if (table.bad()) {
-        throw PictureSetError("Cannot read picture table '" + table_path.string() + "'");
+}
+
+bool PictureSet::present(const std::filesystem::path& directory) {
+    const std::optional<std::string> table = read_file_text(directory / table_file_name);
+    if (!table) {
+        return false;
     }
+    for (std::string_view text : lines_of(*table)) {
+        text = text.substr(0, text.find('#'));
+        const auto line = parse_line(text);
+        std::error_code ec;
+        if (line && !std::filesystem::exists(directory / line->file, ec)) {
+            return false;
+        }
+    }
+    return true; // a table at fault is for the set's loading to report
 }
 
 const PictureItem& PictureSet::find(std::string_view name) const {

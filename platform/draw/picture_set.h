@@ -72,6 +72,9 @@ public:
 
     // Loads and converts every picture. Throws PictureSetError naming the file at fault.
     explicit PictureSet(const std::filesystem::path& directory);
+    // Whether the directory has a set's table and every file it names (a set that comes apart
+    // from the program may still be on its way).
+    static bool present(const std::filesystem::path& directory);
 
     // Throws ImageNotFound when no item has this name.
     const PictureItem& find(std::string_view name) const;

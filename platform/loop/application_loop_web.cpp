@@ -156,8 +156,10 @@ int Application::run() {
     last_tick_ = clock_.now();
     was_ticking_ = false;
     loop_running = true;
-    // Never returns: from here on the browser calls the frames, and the caller's objects stay
-    // where they are on the stack.
+    // Never returns: from here on the browser calls the frames. The stack is left by unwinding,
+    // which takes its pointer back to where a caller's frame began, and the frames the browser
+    // calls reuse it: the application and everything its frames reach must not lie on the stack
+    // (the program keeps them on the heap).
     emscripten_set_main_loop_arg(&Application::run_frame, this, 0, 1);
     return exit_status_;
 }

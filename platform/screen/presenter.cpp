@@ -1,19 +1,21 @@
 #include "platform/screen/presenter.h"
 
+#include "platform/loop/sdl_handles.h"
 #include "platform/loop/sdl_init.h"
+#include "platform/screen/presenter_target.h"
 #include "platform/screen/scaled_copy.h"
 #include "platform/screen/surface_update.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 namespace tessarin::platform {
 
-namespace {
-
-// Copies the frame's pixels into `pixels` (of the given format and pitch), converting the
-// format without any blending, clipped to width x height.
+// A blit between plain views of both pixel buffers, as SDL_ConvertPixels does for formats that
+// are not YUV: without it a program links none of SDL's YUV conversions, which the frames
+// never need.
 void copy_frame(const SDL_Surface& frame, void* pixels, int pitch, Uint32 format, int width,
                 int height) {
     auto& source = const_cast<SDL_Surface&>(frame); // locking changes no pixel
@@ -23,8 +25,28 @@ void copy_frame(const SDL_Surface& frame, void* pixels, int pitch, Uint32 format
     }
     const int w = std::min(width, source.w);
     const int h = std::min(height, source.h);
-    const int result = SDL_ConvertPixels(w, h, source.format->format, source.pixels, source.pitch,
-                                         format, pixels, pitch);
+    int result = 0;
+    if (source.format->format == format) {
+        const auto row = static_cast<std::size_t>(w) * source.format->BytesPerPixel;
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                        static_cast<const Uint8*>(source.pixels) +
+                            static_cast<std::ptrdiff_t>(y) * source.pitch,
+                        row);
+        }
+    } else {
+        // Views without the frame's blend mode, colour key or modulation: the pixels as they are.
+        const SurfaceHandle from(SDL_CreateRGBSurfaceWithFormatFrom(
+            source.pixels, w, h, source.format->BitsPerPixel, source.pitch, source.format->format));
+        const SurfaceHandle to(SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels, w, h, SDL_BITSPERPIXEL(format), pitch, format));
+        result = -1;
+        if (from && to && SDL_SetSurfaceBlendMode(from.get(), SDL_BLENDMODE_NONE) == 0) {
+            SDL_Rect source_rect{0, 0, w, h};
+            SDL_Rect target_rect{0, 0, w, h};
+            result = SDL_LowerBlit(from.get(), &source_rect, to.get(), &target_rect);
+        }
+    }
     if (must_lock) {
         SDL_UnlockSurface(&source);
     }
@@ -32,6 +54,8 @@ void copy_frame(const SDL_Surface& frame, void* pixels, int pitch, Uint32 format
         throw SdlError("Cannot copy the frame");
     }
 }
+
+namespace {
 
 int refresh_rate_of(SDL_Window* window) {
     SDL_DisplayMode mode{};
@@ -43,22 +67,6 @@ int refresh_rate_of(SDL_Window* window) {
 }
 
 } // namespace
-
-// The state of one presentation path.
-class Presenter::Target {
-public:
-    virtual ~Target() = default;
-    // Takes the frame, to be shown at the placement; `whole` when the window lost what it
-    // showed, so nothing of the last frame may be kept.
-    virtual void upload(const SDL_Surface& frame, const Placement& placement, bool whole) = 0;
-    // Shows what the last upload changed.
-    virtual void show() = 0;
-    // Shows the whole window again.
-    virtual void repaint() = 0;
-    // True when show() waits for the vertical blank by itself.
-    virtual bool waits_for_vblank() const = 0;
-    virtual std::string description() const = 0;
-};
 
 namespace {
 
@@ -192,93 +200,6 @@ private:
     bool whole_pending_ = false;
 };
 
-class RendererTarget final : public Presenter::Target {
-public:
-    RendererTarget(SDL_Window* window, const std::string& driver) : window_(window) {
-        if (driver == "software") {
-            // Software rendering onto a GL-backed window surface only adds the GL stack's cost.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
-        int index = -1;
-        if (!driver.empty()) {
-            const int count = SDL_GetNumRenderDrivers();
-            for (int i = 0; i < count; ++i) {
-                SDL_RendererInfo info{};
-                if (SDL_GetRenderDriverInfo(i, &info) == 0 && driver == info.name) {
-                    index = i;
-                }
-            }
-            if (index < 0) {
-                throw PresentError("The render driver \"" + driver + "\" is not available");
-            }
-        }
-        renderer_.reset(SDL_CreateRenderer(window, index, SDL_RENDERER_PRESENTVSYNC));
-        if (!renderer_) {
-            throw SdlError("Cannot create a renderer for the window");
-        }
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer_.get(), &info);
-        name_ = info.name != nullptr ? info.name : "?";
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    }
-
-    void upload(const SDL_Surface& frame, const Placement& placement, bool /*whole*/) override {
-        placement_ = placement;
-        if (!texture_ || frame.w != texture_w_ || frame.h != texture_h_) {
-            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, frame.w, frame.h));
-            if (!texture_) {
-                throw SdlError("Cannot create the frame texture");
-            }
-            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-            texture_w_ = frame.w;
-            texture_h_ = frame.h;
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) {
-            throw SdlError("Cannot lock the frame texture");
-        }
-        try {
-            copy_frame(frame, pixels, pitch, SDL_PIXELFORMAT_ARGB8888, texture_w_, texture_h_);
-        } catch (...) {
-            SDL_UnlockTexture(texture_.get());
-            throw;
-        }
-        SDL_UnlockTexture(texture_.get());
-    }
-
-    void show() override {
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        const SDL_Rect place = to_window(SDL_Rect{0, 0, texture_w_, texture_h_}, placement_);
-        if (place.x > 0 || place.y > 0 || place.w < w || place.h < h) {
-            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-            SDL_RenderClear(renderer_.get());
-        }
-        if (texture_) {
-            SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &place);
-        }
-        SDL_RenderPresent(renderer_.get());
-    }
-
-    void repaint() override { show(); }
-
-    bool waits_for_vblank() const override { return vsync_; }
-    std::string description() const override { return "renderer " + name_; }
-
-private:
-    SDL_Window* window_;
-    RendererHandle renderer_;
-    TextureHandle texture_;
-    int texture_w_ = 0;
-    int texture_h_ = 0;
-    Placement placement_;
-    std::string name_;
-    bool vsync_ = false;
-};
-
 } // namespace
 
 Presenter::Presenter(Window& window, PresenterOptions options)
@@ -310,8 +231,10 @@ void Presenter::set_up() {
     try {
         if (options_.path == PresentPath::window_surface) {
             target_ = std::make_unique<WindowSurfaceTarget>(window_.handle());
+        } else if (options_.make_renderer == nullptr) {
+            throw PresentError("this program presents through the window's surface only");
         } else {
-            target_ = std::make_unique<RendererTarget>(window_.handle(), options_.render_driver);
+            target_ = options_.make_renderer(window_.handle(), options_.render_driver);
         }
     } catch (const std::exception& error) {
         failed_ = true;

@@ -24,11 +24,18 @@ enum class PresentPath {
     renderer,
 };
 
+// The state of one way of presenting (presenter_target.h).
+class PresentTarget;
+
 struct PresenterOptions {
     PresentPath path = PresentPath::window_surface;
     // For PresentPath::renderer: SDL render driver name ("software", "opengl", ...); empty
     // means SDL's choice.
     std::string render_driver;
+    // For PresentPath::renderer: sets its path up; use_renderer() (renderer_path.h, a library
+    // of its own) sets the three.
+    std::unique_ptr<PresentTarget> (*make_renderer)(SDL_Window* window,
+                                                    const std::string& driver) = nullptr;
     // Clock for the pacing; the steady clock when null.
     Clock* clock = nullptr;
 };
@@ -80,7 +87,7 @@ public:
     // "window surface", or "renderer <driver>" once set up.
     std::string path_description() const;
 
-    class Target; // the path's own state, in presenter.cpp
+    using Target = PresentTarget;
 
 private:
     void set_up();

@@ -1,14 +1,16 @@
 #include "platform/text/font_face_list_web.h"
 
+#include "platform/system/file_text.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <sstream>
 
 namespace tessarin::platform {
 
 namespace {
 
-bool read_hex(const std::string& text, char32_t& value) {
+bool read_hex(std::string_view text, char32_t& value) {
     if (text.empty() || text.size() > 6) {
         return false;
     }
@@ -28,9 +30,9 @@ bool read_hex(const std::string& text, char32_t& value) {
 }
 
 // "20-7e" or "a0".
-bool read_range(const std::string& text, std::pair<char32_t, char32_t>& range) {
+bool read_range(std::string_view text, std::pair<char32_t, char32_t>& range) {
     const std::size_t dash = text.find('-');
-    if (dash == std::string::npos) {
+    if (dash == std::string_view::npos) {
         const bool read = read_hex(text, range.first);
         range.second = range.first;
         return read;
@@ -39,16 +41,27 @@ bool read_range(const std::string& text, std::pair<char32_t, char32_t>& range) {
            read_hex(text.substr(dash + 1), range.second) && range.first <= range.second;
 }
 
-bool read_face(const std::string& line, ListedFace& face) {
-    std::istringstream words(line);
+bool read_int(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc{} && ptr == end;
+}
+
+bool read_face(std::string_view line, ListedFace& face) {
+    const std::vector<std::string_view> words = words_of(line);
     int bold = 0;
-    if (!(words >> face.file >> face.index >> bold) || face.index < 0 || (bold != 0 && bold != 1) ||
-        face.file.find_first_of("/\\") != std::string::npos || face.file == "." ||
+    if (words.size() < 3 || !read_int(words[1], face.index) || !read_int(words[2], bold) ||
+        face.index < 0 || (bold != 0 && bold != 1)) {
+        return false;
+    }
+    face.file = words[0];
+    if (face.file.find_first_of("/\\") != std::string::npos || face.file == "." ||
         face.file == "..") {
         return false;
     }
     face.bold = bold == 1;
-    for (std::string word; words >> word;) {
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        const std::string_view word = words[i];
         std::pair<char32_t, char32_t> range;
         if (!read_range(word, range) ||
             (!face.ranges.empty() && range.first <= face.ranges.back().second)) {
@@ -69,9 +82,9 @@ bool ListedFace::has(char32_t character) const {
     return range != ranges.end() && range->first <= character;
 }
 
-std::vector<ListedFace> parse_face_list(std::istream& in) {
+std::vector<ListedFace> parse_face_list(std::string_view text) {
     std::vector<ListedFace> faces;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string_view line : lines_of(text)) {
         if (line.empty() || line.front() == '#') {
             continue;
         }

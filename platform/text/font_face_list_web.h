@@ -7,8 +7,8 @@
 // whether it has a character.
 
 #include <cstddef>
-#include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,9 +23,9 @@ struct ListedFace {
     bool has(char32_t character) const;
 };
 
-// The faces in the list's order. A line that cannot be read (a file name with a folder in it,
-// a range out of order) is left out.
-std::vector<ListedFace> parse_face_list(std::istream& in);
+// The faces in the list's order, from the list's text. A line that cannot be read (a file name
+// with a folder in it, a range out of order) is left out.
+std::vector<ListedFace> parse_face_list(std::string_view text);
 
 // The faces that have the character, best first: those of the wanted weight, then the others,
 // each in the list's order; at most `most`.

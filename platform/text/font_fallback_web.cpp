@@ -1,9 +1,10 @@
 #include "platform/text/font_fallback_web.h"
 
+#include "platform/system/file_text.h"
 #include "platform/text/font_locator_web.h"
 
 #include <emscripten.h>
-#include <fstream>
+#include <optional>
 #include <set>
 
 namespace tessarin::platform {
@@ -99,8 +100,10 @@ make_site_font_fallback(std::shared_ptr<const std::vector<ListedFace>> faces, fs
 // The list is read once for the whole program.
 std::unique_ptr<FontFallback> make_font_fallback(const std::string&, bool bold) {
     static const auto faces = [] {
-        std::ifstream in(program_data_folder() / kFacesFolder / kFaceList);
-        return std::make_shared<const std::vector<ListedFace>>(parse_face_list(in));
+        const std::optional<std::string> list =
+            read_file_text(program_data_folder() / kFacesFolder / kFaceList);
+        return std::make_shared<const std::vector<ListedFace>>(
+            parse_face_list(list.value_or(std::string())));
     }();
     return make_site_font_fallback(faces, program_data_folder() / kFacesFolder, bold);
 }

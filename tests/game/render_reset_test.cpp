@@ -7,6 +7,7 @@
 #include "platform/draw/picture_set.h"
 #include "platform/loop/application.h"
 #include "platform/screen/presenter.h"
+#include "platform/screen/renderer_path.h"
 #include "platform/text/font.h"
 #include "rules/random_source.h"
 #include "tests/platform/support/offscreen_video.h"
@@ -141,8 +142,7 @@ TEST_F(PresenterReset, ARendererComesBackAfterADeviceReset) {
     platform::Window window("Tessarin", 80, 60);
     window.show();
     platform::PresenterOptions options;
-    options.path = platform::PresentPath::renderer;
-    options.render_driver = "software";
+    platform::use_renderer(options, "software");
     platform::Presenter presenter(window, options);
     platform::SurfaceHandle frame(
         SDL_CreateRGBSurfaceWithFormat(0, 80, 60, 32, SDL_PIXELFORMAT_XRGB8888));

@@ -141,6 +141,18 @@ TEST_F(BrokenPictureSetTest, MessagesNameTheFileAtFault) {
     EXPECT_EQ(load_error(), "Cannot read picture table '" + table + "'");
 }
 
+// A set that comes apart from the program counts as there once its table and every file the
+// table names are; a table at fault counts too, for the loading to report.
+TEST_F(BrokenPictureSetTest, PresentOnceTheTableAndEveryFileItNamesAreThere) {
+    EXPECT_TRUE(PictureSet::present(files_.directory()));
+    write_table("leer leer.bmp 0 0 1 1113856\nfehlt fehlt.bmp 0 0 1 1113856 # on its way\n");
+    EXPECT_FALSE(PictureSet::present(files_.directory()));
+    write_table("leer leer.bmp 0 0 1\n");
+    EXPECT_TRUE(PictureSet::present(files_.directory()));
+    std::filesystem::remove(files_.directory() / "pictures.txt");
+    EXPECT_FALSE(PictureSet::present(files_.directory()));
+}
+
 TEST_F(BrokenPictureSetTest, UnreadablePictureNamesTheFile) {
     std::ofstream(files_.directory() / "kaputt.bmp") << "BM not really a bitmap";
     write_table("kaputt kaputt.bmp 0 0 0 0\n");

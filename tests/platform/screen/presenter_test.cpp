@@ -1,4 +1,5 @@
 #include "platform/screen/presenter.h"
+#include "platform/screen/renderer_path.h"
 #include "tests/platform/support/fake_clock.h"
 #include "tests/platform/support/offscreen_video.h"
 #include "tests/platform/support/surface_test_util.h"
@@ -19,8 +20,9 @@ protected:
     PresenterOptions options(PresentPath path = PresentPath::window_surface,
                              std::string driver = {}) {
         PresenterOptions o;
-        o.path = path;
-        o.render_driver = std::move(driver);
+        if (path == PresentPath::renderer) {
+            use_renderer(o, std::move(driver));
+        }
         o.clock = &clock;
         return o;
     }

@@ -7,14 +7,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sstream>
 
 namespace tessarin::platform {
 namespace {
 
 std::vector<ListedFace> parsed(const std::string& text) {
-    std::istringstream in(text);
-    return parse_face_list(in);
+    return parse_face_list(text);
 }
 
 TEST(WebFaceList, ReadsFacesWithTheirCharactersAndLeavesOutLinesItCannotRead) {

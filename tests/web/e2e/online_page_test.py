@@ -303,7 +303,12 @@ def link_in_open_tab_and_clear_words(ctx):
     friend_turn(friend, friend_game)
     statuses(ctx, friend, "Your move", "Bo's move", "after staying in the game")
     asked()
+    # Let in, the page starts again: its screen is read once the new document is there (a
+    # question asked while the old one goes finds no page to answer it).
+    since = len(ctx.browser.events)
     ctx.tab.call("Page.handleJavaScriptDialog", {"accept": True})
+    require(ctx.tab.new_document(since), "the page did not start again for the new address\n%s"
+            % ctx.browser.describe(ctx.tab, since))
     wait_screen(ctx.tab, "Waiting for your friend\u2026", "after leaving for a new room")
     told = wait_until(lambda: friend.status()["turn"] == "", deadline=15)
     require(told, "the friend still plays after the phone left: %r" % friend.status())
