@@ -47,8 +47,10 @@ set(TESSARIN_FALLBACK_SLICE_SIZE 500 CACHE STRING "Characters in each slice of a
 # The stand-in fonts come with the program only with the characters the game's own texts and
 # most names need (TESSARIN_FIRST_CHARACTERS): the rest of each is cut into slices that join the
 # fallback faces, first in their list, so that a name with other characters is drawn with the
-# same face as before, its slice fetched when the name needs it.
-set(TESSARIN_FIRST_CHARACTERS "20-7e,a0-17f,2010-2027,2030-203a,20ac,2122,fffd" CACHE STRING
+# same face as before, its slice fetched when the name needs it. Latin-1 comes first; the rest
+# of Latin (Latin Extended-A, for Polish, Czech, Turkish or Hungarian names) comes in the faces'
+# first slice, 9 KB less for every first visit.
+set(TESSARIN_FIRST_CHARACTERS "20-7e,a0-ff,2010-2027,2030-203a,20ac,2122,fffd" CACHE STRING
     "The characters of the stand-in fonts that come with the program (hexadecimal ranges)")
 find_program(TESSARIN_FC_QUERY fc-query REQUIRED)
 find_program(TESSARIN_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
