@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <optional>
 
@@ -18,17 +17,6 @@ std::string lower_case(std::string_view text) {
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
-}
-
-template <class Int>
-std::optional<Int> parse_number(std::string_view field) {
-    Int value{};
-    const char* end = field.data() + field.size();
-    const auto [ptr, error] = std::from_chars(field.data(), end, value);
-    if (error != std::errc{} || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 struct TableLine {

@@ -1,12 +1,13 @@
 #pragma once
 
-// A whole file read at once, and the words of a line: through SDL (which takes UTF-8 paths on
-// every system) rather than the C++ streams, whose locale machinery would otherwise be a large
-// part of the browser's download.
+// A whole file read at once, the words of a line and the numbers among them: through SDL (which
+// takes UTF-8 paths on every system) rather than the C++ streams, whose locale machinery would
+// otherwise be a large part of the browser's download.
 
 #include "platform/system/utf8_path.h"
 
 #include <SDL.h>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,18 @@ inline std::vector<std::string_view> words_of(std::string_view line) {
         start = end == std::string_view::npos ? end : line.find_first_not_of(blanks, end);
     }
     return words;
+}
+
+// The whole word as a decimal number; nullopt for anything else (an empty word among them).
+template <class Int>
+std::optional<Int> parse_number(std::string_view word) {
+    Int value{};
+    const char* end = word.data() + word.size();
+    const auto [ptr, error] = std::from_chars(word.data(), end, value);
+    if (error != std::errc{} || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace tessarin::platform

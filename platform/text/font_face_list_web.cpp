@@ -3,7 +3,6 @@
 #include "platform/system/file_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 namespace tessarin::platform {
@@ -41,25 +40,23 @@ bool read_range(std::string_view text, std::pair<char32_t, char32_t>& range) {
            read_hex(text.substr(dash + 1), range.second) && range.first <= range.second;
 }
 
-bool read_int(std::string_view text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc{} && ptr == end;
-}
-
 bool read_face(std::string_view line, ListedFace& face) {
     const std::vector<std::string_view> words = words_of(line);
-    int bold = 0;
-    if (words.size() < 3 || !read_int(words[1], face.index) || !read_int(words[2], bold) ||
-        face.index < 0 || (bold != 0 && bold != 1)) {
+    if (words.size() < 3) {
         return false;
     }
+    const std::optional<int> index = parse_number<int>(words[1]);
+    const std::optional<int> bold = parse_number<int>(words[2]);
+    if (!index || !bold || *index < 0 || (*bold != 0 && *bold != 1)) {
+        return false;
+    }
+    face.index = *index;
     face.file = words[0];
     if (face.file.find_first_of("/\\") != std::string::npos || face.file == "." ||
         face.file == "..") {
         return false;
     }
-    face.bold = bold == 1;
+    face.bold = *bold == 1;
     for (std::size_t i = 3; i < words.size(); ++i) {
         const std::string_view word = words[i];
         std::pair<char32_t, char32_t> range;
